@@ -1,0 +1,10 @@
+# Sanitizer builds apply to every target, JUCE included, so that reports are complete.
+if(QUIRVALE_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(QUIRVALE_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT QUIRVALE_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "QUIRVALE_SANITIZE must be '', 'address' or 'thread'")
+endif()
