@@ -1,0 +1,220 @@
+// QuirvaleProcessor: the plug-in's audio processor. One instance per plug-in instance, created by
+// createPluginFilter and destroyed by the host bridge after the editor.
+//
+// Threads:
+//  - message thread: construction, destruction, prepareToPlay, the timers (watchdog id 3, reload
+//    id 1), state/presets/clipboard, createEditor, the gesture scan.
+//  - audio thread: processBlock, reset, the environment switch and (with "LoadIRinAudioThread")
+//    environment loads; updateDspFromParameters after a parameter change.
+//  - "EnvironmentIRThread" (environmentThread): loadEnvironment during a switch.
+//  - "ConvolverIRloaderThread" (gestureLoader): gesture file loads.
+// The audio path takes no lock. The watchdog and the reload touch DSP and engine state only while
+// they hold the audio gate (see AudioGate in QuirvaleProcessor.cpp); processBlock never waits on it
+// and passes the dry path through for a block that finds it taken.
+//
+// Ownership: the parameters belong to juce::AudioProcessor; every other member is owned by value,
+// except sharedData (process-wide, shared) and lookAndFeel (owned pointer).
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "BiquadFilter.h"
+#include "ConvolverEngine.h"
+#include "ConvolverIRloader.h"
+#include "GainRamp.h"
+#include "GestureCompressor.h"
+#include "GestureEntry.h"
+#include "LinearRamp.h"
+#include "PluginNotifications.h"
+#include "PreDelayLine.h"
+#include "QuirvaleThread.h"
+#include "RoomGeometry.h"
+#include "ShapeLfo.h"
+#include "SharedData.h"
+#include "TorvixLookAndFeel.h"
+#include "TorvixParameterBool.h"
+#include "TorvixParameterChoice.h"
+#include "TorvixParameterFloat.h"
+#include "TorvixProcessor.h"
+#include "WavetableLfo.h"
+
+class QuirvaleProcessor : public TorvixProcessor, public juce::MultiTimer
+{
+public:
+    QuirvaleProcessor();                               // [message]
+    ~QuirvaleProcessor() override;                     // [message]
+
+    //==============================================================================================
+    bool hasEditor() const override { return true; }
+    void setBypassed (bool shouldBypass) override;     // [audio] (or [message] from the watchdog)
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override; // [message]
+    void releaseResources() override {}
+    void reset() override;                             // [audio]
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
+    juce::AudioProcessorEditor* createEditor() override;                                 // [message]
+
+    void getStateInformation (juce::MemoryBlock& destData) override;                    // [message]
+    void setStateInformation (const void* data, int sizeInBytes) override;              // [message]
+
+    void timerCallback (int timerId) override;         // [message]
+
+    //==============================================================================================
+    // Signal chain (QuirvaleProcessorChain.cpp)
+
+    /** Runs the chain in place on channels 0 and 1; numSamples must not exceed the prepared block
+        size. [audio] */
+    void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    /** Applies a gain ramp sample by sample to every channel of the buffer. [audio] */
+    static void applyBufferGainRamp (GainRamp& ramp, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** Recomputes the values the chain takes from the parameters once per change.
+        [audio], or [message] while audio is idle (preparation, watchdog). */
+    void updateDspFromParameters();
+
+    /** Sizes the chain's work buffers; grows them only when needed. [message] */
+    void prepareBuffers (int maximumBlockSize);
+
+    //==============================================================================================
+    // Environment switch (QuirvaleProcessorEnvironment.cpp)
+
+    /** One step of the environment switch state machine, once per block. [audio] */
+    void handleEnvironmentChange (int numSamples);
+
+    /** Loads both environment engines for an index (above 5: unloads them).
+        [any] loader thread, audio thread ("LoadIRinAudioThread"), or message thread while idle. */
+    void loadEnvironment (int index, bool force);
+
+    /** Reads "OV-LHMouse", "OV-AccelerateGUI", "WindowSize", "Brightness", "Contrast",
+        "LoadIRinAudioThread" and "InvertedRoom" into the members. [message] */
+    void loadGlobalSettings();
+
+    //==============================================================================================
+    // State, presets and gesture files
+    juce::XmlElement createStateXml();                                    // [message]
+    void applyStateXml (const juce::XmlElement* element, bool respectLocks); // [message]
+    void copyStateToClipboard();                                          // [message]
+    void pasteStateFromClipboard();                                       // [message]
+    juce::Result savePreset (const juce::File& file);                     // [message]
+    void loadPreset (const juce::String& path);                           // [message]
+    void loadInitPreset();                                                // [message]
+    void scanGestureFiles (bool updateChoices, bool unused = false);      // [message]
+    void loadGestureFile (int index);                                     // [worker] / [audio] / [message]
+    void selectGesturePicture();                                          // [audio]
+    // End of state, presets and gesture files
+
+    //==============================================================================================
+    // The 27 parameters, owned by juce::AudioProcessor (declaration order as the chain reads them).
+    struct Parameters
+    {
+        torvix::TorvixParameterChoice* environment = nullptr;
+        torvix::TorvixParameterFloat* positionX = nullptr;
+        torvix::TorvixParameterFloat* positionY = nullptr;
+        torvix::TorvixParameterFloat* morph = nullptr;
+        torvix::TorvixParameterFloat* stereoWidth = nullptr;
+        torvix::TorvixParameterBool* midSide = nullptr;
+        torvix::TorvixParameterFloat* preDelay = nullptr;
+        torvix::TorvixParameterFloat* tiltEq = nullptr;
+        torvix::TorvixParameterFloat* er = nullptr;
+        torvix::TorvixParameterFloat* decay = nullptr;
+        torvix::TorvixParameterChoice* gestureType = nullptr;
+        torvix::TorvixParameterBool* gestureEnable = nullptr;
+        torvix::TorvixParameterFloat* gestureMix = nullptr;
+        torvix::TorvixParameterFloat* gestureCompressor = nullptr;
+        torvix::TorvixParameterFloat* dry = nullptr;
+        torvix::TorvixParameterFloat* wet = nullptr;
+        torvix::TorvixParameterBool* softClip = nullptr;
+        torvix::TorvixParameterFloat* lfoXRate = nullptr;
+        torvix::TorvixParameterFloat* lfoYRate = nullptr;
+        torvix::TorvixParameterFloat* lfoPhase = nullptr;
+        torvix::TorvixParameterFloat* lfoX = nullptr;
+        torvix::TorvixParameterFloat* lfoY = nullptr;
+        torvix::TorvixParameterFloat* lfoMorph = nullptr;
+        torvix::TorvixParameterFloat* lfoWidth = nullptr;
+        torvix::TorvixParameterBool* lfoSync = nullptr;
+        torvix::TorvixParameterBool* lfoEnable = nullptr;
+        torvix::TorvixParameterBool* bypass = nullptr;
+    };
+    Parameters params;
+
+    bool invertedRoom = true;
+
+    ShapeLfo lfoX, lfoY;
+    juce::AudioBuffer<float> lfoXBuffer, lfoYBuffer;
+
+    // Listener position from the parameters (metres) and after LFO modulation (0..1); the
+    // modulated values and the morph/width below are written by the audio thread and read by the
+    // editor.
+    float mappedX = 0.5f, mappedY = 1.0f;
+    std::atomic<float> modulatedX { 0.5f }, modulatedY { 1.0f };
+    std::atomic<float> currentMorph { 1.0f }, currentWidthModulation { 1.0f };
+
+    RoomGeometry roomGeometry;
+
+    bool loadIrInAudioThread = false;
+    int environmentCount = 1;
+
+    torvix::ConvolverEngine engineA, engineB;
+    std::atomic<int> currentEnvironment { 0 };   // written by the audio thread, read by the loader
+    std::atomic<int> loadedEnvironment { -1 };   // recorded only after a successful load
+    int switchState = 0;
+    GainRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
+    GainRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 0 };
+    QuirvaleThread environmentThread;
+
+    std::atomic<int> currentSpace { 0 };         // 0..2, read by the editor's space panel
+
+    juce::AudioBuffer<float> engineBufferA, engineBufferB, gestureBuffer;
+    BiquadFilter tiltLowShelf, tiltHighShelf;
+
+    torvix::ConvolverIRloader gestureLoader;
+    LinearRamp<float> gestureLevel;
+    juce::Array<GestureEntry> gestureEntries;
+    juce::StringArray gestureCategories;
+    juce::StringArray gestureNames;
+    int gestureNameMinimum = 200;
+    juce::Image gesturePicture;
+    bool gesturePictureChanged = true;
+
+    PreDelayLine preDelay;
+
+    juce::OwnedArray<juce::dsp::Oversampling<float>> oversamplers;
+    int selectedOversampler = 0;
+
+    GestureCompressor gestureCompressor;
+
+    float outputGain = 1.0f;
+    juce::Random driftRandom;
+    WavetableLfo driftLfoLeft, driftLfoRight;
+    LinearRamp<float> driftGainLeft, driftGainRight, driftDepth;
+
+    torvix::PluginNotifications notifications;
+    std::unique_ptr<torvix::TorvixLookAndFeel> lookAndFeel;
+    std::shared_ptr<SharedData> sharedData;
+
+    //==============================================================================================
+    // Samples an environment switch may wait for busy engines or the loader thread before it goes
+    // on regardless, so a stuck engine cannot hold the processed path silent for ever.
+    static constexpr double switchWaitLimitSeconds = 3.0;
+
+private:
+    void createParameters();
+    void applySwitchFades (juce::AudioBuffer<float>& buffer, int numSamples);
+    void syncLfosToTransport();
+    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void reloadAfterIdle();
+    bool enginesBusy() const noexcept;
+    void resetLoadedEngines() noexcept;
+
+    int switchWaitSamples = 0;           // samples spent waiting in the current switch state
+    std::atomic<int> audioGate { 0 };    // 0 free, 1 audio block running, 2 message thread reloading
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
+};
