@@ -1,0 +1,171 @@
+#include "GlobalSettings.h"
+#include "TemporaryDataHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class GlobalSettingsTest : public ::testing::Test
+{
+protected:
+    juce::File data() const { return home.getFolder().getChildFile ("Orvalis"); }
+    juce::File productFile() const { return data().getChildFile ("Settings/Quirvale.ovs"); }
+
+    TemporaryDataHome home;
+    torvix::GlobalSettings settings { "Quirvale", "Orvalis" };
+};
+
+// Restores HOME after a test changes it.
+struct ScopedHome
+{
+    explicit ScopedHome (const juce::String& value)
+        : saved (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        ::setenv ("HOME", value.toRawUTF8(), 1);
+    }
+    ~ScopedHome() { ::setenv ("HOME", saved.toRawUTF8(), 1); }
+    juce::String saved;
+};
+} // namespace
+
+TEST_F (GlobalSettingsTest, FirstRunCreatesFoldersAndAnEmptyFileAndReadsDefaults)
+{
+    EXPECT_EQ (settings.getDataFolder(), data());
+    EXPECT_EQ (juce::File (settings.getSettingsFile()), productFile());
+    EXPECT_EQ (juce::File (settings.getGlobalSettingsFile()), data().getChildFile ("Settings/Orvalis.ovs"));
+    EXPECT_EQ (juce::File (settings.getNewsFile()), data().getChildFile ("Temp/News/Quirvale.ovn"));
+
+    EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_TRUE (settings.getBool ("InvertedRoom", true));
+    EXPECT_FALSE (settings.getGlobalBool ("OV-LHMouse", false));
+    EXPECT_EQ (settings.loadSettings (true)->getTagName(), "Quirvale_GLOBAL_SETTINGS");
+    EXPECT_EQ (settings.loadGlobalSettings (true)->getTagName(), "ORVALIS_GLOBAL_SETTINGS");
+
+    EXPECT_TRUE (productFile().existsAsFile());
+    EXPECT_EQ (productFile().getSize(), 0);
+    EXPECT_TRUE (settings.getNewsFolder().isDirectory());
+    EXPECT_TRUE (settings.getPresetsFolder().isDirectory());
+    EXPECT_TRUE (settings.getPresetsFolder().getFullPathName().startsWith (data().getFullPathName()));
+}
+
+TEST_F (GlobalSettingsTest, DataFolderBaseFollowsXdgRules)
+{
+    const auto fakeHome = home.getFolder().getChildFile ("home");
+    ScopedHome scopedHome (fakeHome.getFullPathName());
+    const auto fromHome = fakeHome.getChildFile (".local/share/Orvalis");
+
+    // Blank counts as unset; a relative path is ignored.
+    for (const char* xdg : { "", "   ", "relative/data" })
+    {
+        TemporaryDataHome::set (xdg);
+        EXPECT_EQ (settings.getDataFolder(), fromHome) << "XDG_DATA_HOME='" << xdg << "'";
+    }
+    EXPECT_TRUE (fromHome.isDirectory());
+
+    TemporaryDataHome::set (home.getFolder().getFullPathName());
+    EXPECT_EQ (settings.getDataFolder(), data());
+}
+
+TEST_F (GlobalSettingsTest, ValuesRoundTripThroughTheFiles)
+{
+    settings.setDouble ("Brightness", 0.25, false);
+    settings.setBool ("LoadIRinAudioThread", true, false);
+    settings.setString ("CustomSamplesPath", "/x y", false);
+    ASSERT_TRUE (settings.saveSettings());
+    settings.setGlobalBool ("OV-AccelerateGUI", true, true);
+
+    torvix::GlobalSettings other ("Quirvale", "Orvalis");
+    EXPECT_DOUBLE_EQ (other.getDouble ("Brightness", 0.0), 0.25);
+    EXPECT_TRUE (other.getBool ("LoadIRinAudioThread", false));
+    EXPECT_EQ (other.getString ("CustomSamplesPath", {}), "/x y");
+    EXPECT_TRUE (other.getGlobalBool ("OV-AccelerateGUI", false));
+
+    auto xml = juce::parseXML (productFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("LoadIRinAudioThread"), "1");
+}
+
+TEST_F (GlobalSettingsTest, ReloadBeforeWriteKeepsKeysOfOtherInstances)
+{
+    torvix::GlobalSettings editor ("Quirvale", "Orvalis");
+    EXPECT_FALSE (settings.getBool ("InvertedRoom", false));   // this instance now holds an old document
+
+    editor.setDouble ("WindowSize", 1.5, true);
+
+    settings.loadSettings (true);
+    settings.setBool ("InvertedRoom", true, true);
+
+    torvix::GlobalSettings reader ("Quirvale", "Orvalis");
+    EXPECT_DOUBLE_EQ (reader.getDouble ("WindowSize", 1.0), 1.5);
+    EXPECT_TRUE (reader.getBool ("InvertedRoom", false));
+}
+
+TEST_F (GlobalSettingsTest, LoadSortsAttributesAndKeepsAForeignTag)
+{
+    productFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (productFile().replaceWithText (R"(<?xml version="1.0"?><OTHER b="1" A="2" c="3"><child/></OTHER>)"));
+
+    auto* doc = settings.loadSettings (true);
+    doc->setAttribute ("a2", "4");
+    ASSERT_TRUE (settings.saveSettings());
+
+    auto xml = juce::parseXML (productFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "OTHER");
+    ASSERT_EQ (xml->getNumAttributes(), 4);
+    EXPECT_EQ (xml->getAttributeName (0), "A");
+    EXPECT_EQ (xml->getAttributeName (1), "b");
+    EXPECT_EQ (xml->getAttributeName (2), "c");
+    EXPECT_EQ (xml->getAttributeName (3), "a2");   // added after the load: appended
+}
+
+TEST_F (GlobalSettingsTest, MalformedFileGivesDefaultsAndIsOverwrittenBySave)
+{
+    productFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (productFile().replaceWithText ("WindowSize=1.5 <<<"));
+
+    EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_EQ (settings.loadSettings (true)->getTagName(), "Quirvale_GLOBAL_SETTINGS");
+    ASSERT_TRUE (settings.saveSettings());
+    EXPECT_NE (juce::parseXML (productFile()), nullptr);
+}
+
+TEST_F (GlobalSettingsTest, UnwritableDataFolderMakesSavesFailQuietly)
+{
+    const auto blocker = home.getFolder().getChildFile ("plain-file");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    TemporaryDataHome::set (blocker.getFullPathName());   // the data folder cannot exist below a file
+
+    settings.setDouble ("WindowSize", 1.5, false);
+    EXPECT_FALSE (settings.saveSettings());
+    settings.setGlobalBool ("OV-LHMouse", true, true);   // no result; must not crash
+    EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.5);   // the held document stays
+}
+
+TEST_F (GlobalSettingsTest, CustomSamplesPathKeepsTheFirstOfJoinedFoldersAndIsNeverCreated)
+{
+    const auto first = home.getFolder().getChildFile ("missing/first");
+    const auto second = home.getFolder().getChildFile ("second");
+    settings.setString ("CustomSamplesPath", first.getFullPathName() + "||" + second.getFullPathName(), true);
+
+    EXPECT_EQ (settings.getCustomSamplesPath(), first.getFullPathName());
+    EXPECT_EQ (juce::parseXML (productFile())->getStringAttribute ("CustomSamplesPath"), first.getFullPathName());
+
+    EXPECT_EQ (settings.getSamplesFolder(), first);
+    EXPECT_FALSE (first.exists());
+
+    settings.setString ("CustomSamplesPath", {}, true);
+    const auto defaultFolder = settings.getSamplesFolder();
+    EXPECT_EQ (defaultFolder.getFullPathName(), settings.getDefaultSamplesFolder());
+    EXPECT_TRUE (defaultFolder.isDirectory());
+}
+
+TEST_F (GlobalSettingsTest, SymbolicLinkAtTheDataFolderIsFollowed)
+{
+    const auto target = home.getFolder().getChildFile ("real");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.createSymbolicLink (data(), true));
+
+    EXPECT_EQ (settings.getDataFolder(), target);
+    EXPECT_EQ (juce::File (settings.getSettingsFile()), target.getChildFile ("Settings/Quirvale.ovs"));
+}

@@ -1,0 +1,45 @@
+// Points XDG_DATA_HOME at a fresh temporary folder for the lifetime of the object, so that
+// settings, presets and samples written by a test never reach the user's real data folder.
+// The previous value is restored and the folder deleted on destruction.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+class TemporaryDataHome
+{
+public:
+    TemporaryDataHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("quirvale-test-", {}, false))
+    {
+        folder.createDirectory();
+
+        if (const char* previous = std::getenv ("XDG_DATA_HOME"))
+            saved = previous;
+
+        set (folder.getFullPathName());
+    }
+
+    ~TemporaryDataHome()
+    {
+        if (saved)
+            ::setenv ("XDG_DATA_HOME", saved->c_str(), 1);
+        else
+            ::unsetenv ("XDG_DATA_HOME");
+
+        folder.deleteRecursively();
+    }
+
+    // Sets XDG_DATA_HOME to any text, e.g. to test blank or relative values.
+    static void set (const juce::String& value) { ::setenv ("XDG_DATA_HOME", value.toRawUTF8(), 1); }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+    std::optional<std::string> saved;
+};
