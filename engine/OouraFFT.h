@@ -1,0 +1,39 @@
+// OouraFFT: the real FFT behind RealFFT. A real transform of size n runs as a complex transform of
+// n/2 points in double precision followed by the real split, producing Ooura's packed layout
+// (R[0], R[n/2], R[1], I[1], ...) that fft()/ifft() convert to and from split-complex floats.
+// init() builds the tables and work areas; the transforms only read the tables and rewrite
+// `buffer`, so one object runs one transform at a time and never allocates while doing so.
+#pragma once
+
+#include "RealFFT.h"
+
+#include <vector>
+
+namespace torvix::details
+{
+
+class OouraFFT final : public AudioFFTImpl
+{
+public:
+    OouraFFT() = default;
+
+    void init (std::uint64_t newSize) override;
+    void fft (const float* data, float* re, float* im) override;
+    void ifft (float* data, const float* re, const float* im) override;
+
+    std::uint64_t getSize() const noexcept   { return size; }
+
+private:
+    void complexForward (double* a) const noexcept;
+    void complexInverse (double* a) const noexcept;
+    void realSplitForward (double* a) const noexcept;
+    void realSplitInverse (double* a) const noexcept;
+
+    std::uint64_t size = 0;        // transform size n; 0 before the first init
+    std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
+    std::vector<double> w;         // complex twiddles of every butterfly stage, (cos, sin) pairs
+    std::vector<double> c;         // (cos, sin) of 2 pi k / n for the real split, k < n/4
+    std::vector<double> buffer;    // n doubles: the working array of each transform
+};
+
+} // namespace torvix::details
