@@ -1,0 +1,250 @@
+#include "ConvolverIRloader.h"
+
+#include <cmath>
+
+namespace torvix
+{
+namespace
+{
+// The shaping every gesture load receives: the whole file, unstretched, no extra fades or filters.
+ImpulseResponseSettings gestureSettings()
+{
+    ImpulseResponseSettings s;
+    s.gain = 1.0f;
+    s.stretch = 0.5f;
+    s.start = 0.0f;
+    s.end = 1.0f;
+    s.fadeIn = 0.0f;
+    s.fadeInCurve = 0.5f;
+    s.fadeOut = 1.0f;
+    s.fadeOutCurve = 0.5f;
+    s.reverse = false;
+    s.invertPolarity = false;
+    s.filterEnabled = false;
+    s.filterType = 0;
+    s.filterCutoff = 20000.0f;
+    s.filterResonance = 0.707f;
+    s.preFilterEnabled = false;
+    s.preFilterLength = 100;
+    s.preFilterCutoff = 20000.0f;
+    return s;
+}
+
+enum SwitchState
+{
+    idle = 0,
+    fadingOut = 1,
+    loadStarts = 2,
+    loading = 3,
+    fadingIn = 4
+};
+} // namespace
+
+ConvolverIRloader::ConvolverIRloader()
+    : juce::Thread ("ConvolverIRloaderThread"), settings (gestureSettings())
+{
+}
+
+ConvolverIRloader::~ConvolverIRloader()
+{
+    if (isThreadRunning())
+        stopThread (3000);
+}
+
+bool ConvolverIRloader::loadFile (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return false;
+
+    // Refuse what the header claims before allocating for it: an empty or absurdly long file,
+    // a rate no engine accepts, or no channels at all.
+    const double rate = reader->sampleRate;
+    const auto length = reader->lengthInSamples;
+    if (! std::isfinite (rate) || rate < ConvolverEngine::minSampleRate || rate > ConvolverEngine::maxIrSampleRate
+        || reader->numChannels < 1 || length <= 0 || (double) length > maximumFileSeconds * rate)
+        return false;
+
+    const int numSamples = (int) length;
+    fileSampleRate = rate;
+    fileBuffer.setSize (2, numSamples);
+    fileBuffer.clear();
+
+    // Two target channels: a mono file is duplicated, further channels are dropped.
+    if (! reader->read (&fileBuffer, 0, numSamples, 0, true, true))
+        return false;
+
+    reader.reset();
+    previewing = false;
+
+    ImpulseResponseSettings copy;
+    {
+        const juce::SpinLock::ScopedLockType lock (settingsLock);
+        copy = settings;
+    }
+
+    return engine.loadImpulseResponseWithSettings (fileBuffer, 0, copy, fileSampleRate, hostSampleRate,
+                                                   (double) hostBlockSize, -1.0f);
+}
+
+void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedIndex, bool loadInAudioThread)
+{
+    // A load started by the last switch must finish before this thread loads.
+    if (isThreadRunning())
+        waitForThreadToExit (3000);
+
+    hostSampleRate = sampleRate;
+    hostBlockSize = blockSize;
+
+    if (sampleRate != preparedSampleRate || blockSize != preparedBlockSize)
+    {
+        preparedSampleRate = sampleRate;
+        preparedBlockSize = blockSize;
+        currentIndex = selectedIndex;
+        requestedIndex = selectedIndex;
+
+        if (loadJob)
+            loadJob (selectedIndex);
+
+        switchState = idle;
+    }
+
+    previewPosition = 0;
+    previewGain = 1.5f;
+    loadOnAudioThread = loadInAudioThread;
+
+    const auto rate = (float) sampleRate;
+    switchFadeIn = { 1.0f / (0.04f * rate), 0.0f, 0.0f, 0 };
+    switchFadeOut = { 1.0f / (0.1f * rate), 1.0f, 0.0f, 1 };
+}
+
+void ConvolverIRloader::run()
+{
+    if (! threadShouldExit() && loadJob)
+        loadJob (currentIndex.load());
+}
+
+void ConvolverIRloader::stepSwitch()
+{
+    const bool engineFree = ! engine.isBusy() && ! isThreadRunning();
+
+    switch (switchState)
+    {
+        case idle:
+            if (requestedIndex.load() != currentIndex.load() && engineFree)
+            {
+                switchFadeOut.restart();
+                previewing = false;
+                switchState = fadingOut;
+            }
+            break;
+
+        case fadingOut:
+            if (switchFadeOut.isFinished() && engineFree && ! engine.isRebuilding())
+            {
+                if (engine.isLoaded())
+                    engine.resetConvolvers();
+
+                switchState = loadStarts;
+            }
+            break;
+
+        case loadStarts:
+            currentIndex = requestedIndex.load();
+
+            if (swapJob)
+                swapJob();
+
+            engine.markUnloaded();
+
+            if (! loadOnAudioThread)
+                startThread();
+            else if (loadJob)
+                loadJob (currentIndex.load());
+
+            switchState = loading;
+            break;
+
+        case loading:
+            if (engineFree)
+            {
+                switchFadeIn.restart();
+                switchState = fadingIn;
+            }
+            break;
+
+        case fadingIn:
+            if (switchFadeIn.isFinished())
+                switchState = idle;
+            break;
+
+        default:
+            switchState = idle;
+            break;
+    }
+}
+
+void ConvolverIRloader::renderAudition (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const int numChannels = buffer.getNumChannels();
+
+    // The prepared gesture is only read while no load or rebuild is replacing it.
+    const bool available = engine.isLoaded() && engine.isReady() && ! engine.isBusy() && ! engine.isRebuilding();
+    const auto& prepared = engine.getPreparedBuffer();
+    const int length = available ? prepared.getNumSamples() : 0;
+    const int preparedChannels = available ? prepared.getNumChannels() : 0;
+    const int position = previewPosition.load();
+
+    if (length <= 0 || preparedChannels <= 0 || position < 0 || position >= length)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.clear (ch, 0, numSamples);
+
+        previewing = false;
+        return;
+    }
+
+    const int count = juce::jmin (numSamples, length - position);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (prepared.hasBeenCleared())
+            buffer.clear (ch, 0, count);
+        else
+            buffer.copyFrom (ch, 0, prepared, juce::jmin (ch, preparedChannels - 1), position, count);
+
+        if (count < numSamples)
+            buffer.clear (ch, count, numSamples - count);
+    }
+
+    const auto normalisation = engine.getNormalisationGain();
+    if (normalisation > 0.0)
+        buffer.applyGain (0, numSamples, (float) (1.0 / normalisation));
+
+    buffer.applyGain (0, numSamples, previewGain);
+
+    previewPosition = position + count;
+    if (position + count >= length)
+        previewing = false;
+}
+
+void ConvolverIRloader::process (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix)
+{
+    if (previewing.load())
+    {
+        renderAudition (buffer, numSamples);
+        return;
+    }
+
+    stepSwitch();
+    engine.processWithMix (buffer, numSamples, mix);
+
+    if (switchState == fadingOut || switchState == loadStarts || switchState == loading)
+        switchFadeOut.apply (buffer, numSamples);
+    else if (switchState == fadingIn)
+        switchFadeIn.apply (buffer, numSamples);
+}
+} // namespace torvix
