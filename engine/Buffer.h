@@ -23,6 +23,17 @@ public:
     Buffer (const Buffer&) = delete;
     Buffer& operator= (const Buffer&) = delete;
 
+    Buffer (Buffer&& other) noexcept   { swap (other); }
+    Buffer& operator= (Buffer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            clear();
+            swap (other);
+        }
+        return *this;
+    }
+
     /** Makes the buffer hold n zeroed values, reallocating only when the size changes.
         Returns false, leaving the buffer empty, when the memory cannot be obtained. */
     bool resize (std::size_t n)

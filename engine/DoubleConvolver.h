@@ -62,8 +62,9 @@ protected:
     /** [audio] Returns when the last job handed over has finished; the base does nothing. */
     virtual void waitForBackgroundProcessing();
 
-    /** [job owner] farTailStage.process (backgroundInput -> farTailOutput, T samples). */
-    void runFarTailJob() noexcept;
+    /** [job owner] The far-tail job: farTailStage.process (backgroundInput -> farTailOutput,
+        T samples). Virtual so that a test can slow it down. */
+    virtual void runFarTailJob() noexcept;
 
 private:
     int irLength = 0;         // IR length after trimming

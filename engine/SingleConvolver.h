@@ -31,9 +31,9 @@ public:
     /** [setup] Builds the segment spectra from a copy of the IR. With prepare, trailing samples
         below 1e-6 in magnitude are dropped and blockSize is rounded up to a power of two (1 for
         blockSize <= 1); without it, blockSize must already be a power of two >= 1.
-        Returns false, leaving the convolver not ready, for a null IR, a length <= 0, an IR that
-        is silent after trimming, or memory that cannot be obtained. A second init rebuilds from
-        scratch. */
+        Returns false for a null IR, a length <= 0, an IR that is silent after trimming or a
+        block size that is not a power of two (the convolver is left as it was), and when memory
+        cannot be obtained (the convolver is left cleared). A second init rebuilds from scratch. */
     bool init (int blockSize, const float* ir, int irLength, bool prepare);
 
     /** [audio] Writes the convolution of the next `length` input samples into output; input and
