@@ -1,0 +1,841 @@
+#include "ConvolverEngine.h"
+
+#include "Convolver.h"
+
+#include <cmath>
+#include <new>
+
+namespace torvix
+{
+
+namespace
+{
+    constexpr int busyWaits = 15;          // waits for a busy engine before giving up
+    constexpr int busyWaitMs = 110;
+    constexpr int stopOnLoadMs = 400;      // worker stop time-outs
+    constexpr int stopOnBeginMs = 500;
+    constexpr int stopOnCancelMs = 1000;
+    constexpr int stopOnDestroyMs = 3000;
+    constexpr double fadeSeconds = 0.025;  // rebuild fade-out and fade-in
+    constexpr double maxPreparedLength = 1 << 26;   // samples per channel of a shaped IR
+
+    bool isRateWithin (double rate, double maxRate) noexcept
+    {
+        return std::isfinite (rate) && rate >= ConvolverEngine::minSampleRate && rate <= maxRate;
+    }
+
+    bool hasFiniteSamples (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* data = buffer.getReadPointer (ch);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (data[i]))
+                    return false;
+        }
+
+        return true;
+    }
+
+    int nextPowerOfTwo (int n) noexcept
+    {
+        int p = 1;
+
+        while (p < n)
+            p <<= 1;
+
+        return p;
+    }
+
+    double euclideanNorm (const float* data, int length) noexcept
+    {
+        double sum = 0.0;
+
+        for (int i = 0; i < length; ++i)
+            sum += (double) data[i] * (double) data[i];
+
+        return std::sqrt (sum);
+    }
+
+    // Clears `busy` when the claim that set it ends, on every path.
+    struct BusyRelease
+    {
+        std::atomic<bool>& flag;
+        ~BusyRelease() { flag.store (false, std::memory_order_release); }
+    };
+}
+
+//==============================================================================
+ConvolverEngine::ConvolverEngine()
+    : juce::Thread ("ConvolverEngineParameters")
+{
+    scratchBuffer.setSize (2, defaultScratchSize);
+    scratchBuffer.clear();
+
+    formatManager.registerFormat (new juce::WavAudioFormat(), true);
+    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
+    formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+
+    convolverLeft = std::make_unique<Convolver>();
+    convolverRight = std::make_unique<Convolver>();
+}
+
+ConvolverEngine::~ConvolverEngine()
+{
+    stopThread (stopOnDestroyMs);
+}
+
+//==============================================================================
+bool ConvolverEngine::waitWhileBusy (bool claim)
+{
+    const bool onWorker = isWorkerThread();
+
+    for (int attempt = 0;; ++attempt)
+    {
+        bool expected = false;
+
+        if (claim ? busy.compare_exchange_strong (expected, true, std::memory_order_acq_rel)
+                  : ! busy.load (std::memory_order_acquire))
+            return true;
+
+        if (attempt == busyWaits)
+            return false;
+
+        if (onWorker)
+        {
+            // Woken early by stopThread's notify, so a cancelled worker leaves at once.
+            wait (busyWaitMs);
+
+            if (threadShouldExit())
+                return false;
+        }
+        else
+        {
+            juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + busyWaitMs);
+        }
+    }
+}
+
+bool ConvolverEngine::isWorkerThread() const
+{
+    return juce::Thread::getCurrentThreadId() == getThreadId();
+}
+
+bool ConvolverEngine::shouldExit() const
+{
+    return isWorkerThread() && threadShouldExit();
+}
+
+//==============================================================================
+bool ConvolverEngine::loadImpulseResponse (const juce::AudioBuffer<float>& ir, int fadeInLength,
+                                           bool useSettings, double irRate, double hostRate,
+                                           double hostBlock, float normalisation,
+                                           const ImpulseResponseSettings& irSettings)
+{
+    if (! isAcceptableIr (ir, irRate, hostRate) || ! waitWhileBusy (true))
+        return false;
+
+    const BusyRelease release { busy };
+    return loadClaimed (ir, fadeInLength, useSettings, irRate, hostRate, hostBlock, normalisation, irSettings);
+}
+
+bool ConvolverEngine::loadImpulseResponseWithSettings (const juce::AudioBuffer<float>& ir, int fadeInLength,
+                                                       const ImpulseResponseSettings& irSettings,
+                                                       double irRate, double hostRate, double hostBlock,
+                                                       float normalisation)
+{
+    return loadImpulseResponse (ir, fadeInLength, true, irRate, hostRate, hostBlock, normalisation, irSettings);
+}
+
+bool ConvolverEngine::loadImpulseResponseFromMemory (const void* data, size_t sizeInBytes, int fadeInLength,
+                                                     bool useSettings, const ImpulseResponseSettings& irSettings,
+                                                     double hostRate, double hostBlock, float normalisation)
+{
+    if (data == nullptr || sizeInBytes == 0 || ! waitWhileBusy (true))
+        return false;
+
+    const BusyRelease release { busy };
+
+    try
+    {
+        double fileRate = 0.0;
+
+        if (! decodeIntoReadBuffer (data, sizeInBytes, fileRate) || ! isAcceptableIr (readBuffer, fileRate, hostRate))
+            return false;
+
+        return loadClaimed (readBuffer, fadeInLength, useSettings, fileRate, hostRate, hostBlock,
+                            normalisation, irSettings);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+bool ConvolverEngine::isAcceptableIr (const juce::AudioBuffer<float>& ir, double irRate, double hostRate)
+{
+    return isRateWithin (irRate, maxIrSampleRate)
+        && isRateWithin (hostRate, maxHostSampleRate)
+        && ir.getNumChannels() > 0
+        && ir.getNumSamples() > 0
+        && ir.getNumSamples() <= maxIrSeconds * irRate
+        && hasFiniteSamples (ir, juce::jmin (2, ir.getNumChannels()));
+}
+
+bool ConvolverEngine::decodeIntoReadBuffer (const void* data, size_t sizeInBytes, double& fileRate)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (
+        std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
+
+    if (reader == nullptr)
+        return false;
+
+    const auto length = reader->lengthInSamples;
+    const auto channels = (int) reader->numChannels;
+    fileRate = reader->sampleRate;
+
+    if (! isRateWithin (fileRate, maxIrSampleRate) || channels < 1 || channels > maxFileChannels
+        || length < 1 || (double) length > maxIrSeconds * fileRate)
+        return false;
+
+    // Only the first two channels are ever used.
+    readBuffer.setSize (juce::jmin (2, channels), (int) length);
+    readBuffer.clear();
+
+    return reader->read (readBuffer.getArrayOfWritePointers(), readBuffer.getNumChannels(), 0, (int) length);
+}
+
+bool ConvolverEngine::loadClaimed (const juce::AudioBuffer<float>& ir, int fadeInLength, bool useSettings,
+                                   double irRate, double hostRate, double hostBlock, float normalisation,
+                                   const ImpulseResponseSettings& irSettings)
+{
+    loaded.store (false, std::memory_order_release);
+    progress = 0.5;
+
+    try
+    {
+        setBlockSizes (hostBlock);
+
+        // The rebuild cycle rests: idle, fades of 25 ms ready for the next rebuild.
+        rebuildState = idle;
+        rebuildCountdown = countdownIdle;
+        const auto step = (float) (1.0 / (fadeSeconds * hostRate));
+        suspendRamp = { step, 1.0f, 0.0f, 1 };
+        resumeRamp = { step, 0.0f, 0.0f, 0 };
+
+        irNumChannels = juce::jmin (2, ir.getNumChannels());
+        irLength = ir.getNumSamples();
+        hostSampleRate = hostRate;
+        irSampleRate = irRate;
+        progress = 2.0;
+
+        irBuffer.setSize (irNumChannels, irLength);
+        irBuffer.clear();
+        progress = 3.0;
+
+        for (int ch = 0; ch < irNumChannels; ++ch)
+            irBuffer.copyFrom (ch, 0, ir, ch, 0, irLength);
+
+        progress = 4.0;
+        normaliseIr (normalisation);
+
+        const int fadeLength = juce::jmin (fadeInLength, irLength);
+
+        for (int ch = 0; ch < irNumChannels && fadeLength > 0; ++ch)
+        {
+            auto* data = irBuffer.getWritePointer (ch);
+
+            for (int i = 0; i < fadeLength; ++i)
+                data[i] *= (float) i / (float) fadeLength;
+        }
+
+        progress = 5.0;
+
+        if (useSettings)
+        {
+            settings = irSettings;
+            jobSettings = irSettings;
+            stopThread (stopOnLoadMs);
+            return prepareClaimed();
+        }
+
+        resampleBuffer (irBuffer, preparedBuffer, irSampleRate, hostSampleRate);
+        progress = 6.0;
+        return finishPreparation (buildConvolvers (preparedBuffer));
+    }
+    catch (const std::bad_alloc&)
+    {
+        progress = 10.0;
+        return false;
+    }
+}
+
+void ConvolverEngine::setBlockSizes (double hostBlock)
+{
+    const int b = (std::isfinite (hostBlock) && hostBlock >= 0.0)
+                      ? (int) juce::jmin (hostBlock, (double) maxHostBlockSize)
+                      : -1;
+    hostBlockSize = b;
+
+    if (b < 0)
+    {
+        headBlockSize = 128;
+        tailBlockSize = juce::jmax (tailBlockMinimum, 256);
+    }
+    else if (b <= 1)
+    {
+        headBlockSize = 1;
+        tailBlockSize = tailBlockMinimum;
+    }
+    else
+    {
+        headBlockSize = nextPowerOfTwo (b);
+        tailBlockSize = juce::jmax (tailBlockMinimum, 2 * headBlockSize);
+    }
+
+    if (b > scratchBuffer.getNumSamples())
+    {
+        scratchBuffer.setSize (2, b + 1);
+        scratchBuffer.clear();
+    }
+}
+
+void ConvolverEngine::normaliseIr (float normalisation)
+{
+    double gain = normalisation;
+
+    if (! (std::isfinite (normalisation) && normalisation > 0.0f))
+    {
+        gain = std::numeric_limits<double>::infinity();
+
+        for (int ch = 0; ch < irNumChannels; ++ch)
+        {
+            const auto norm = euclideanNorm (irBuffer.getReadPointer (ch), irLength);
+            gain = juce::jmin (gain, norm > 0.0 ? 1.0 / norm : std::numeric_limits<double>::infinity());
+        }
+
+        gain = juce::jlimit (0.005, 2.0, gain);
+    }
+
+    irBuffer.applyGain ((float) gain);
+    normalisationGain = gain;
+}
+
+//==============================================================================
+void ConvolverEngine::resampleBuffer (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                      double fromRate, double toRate)
+{
+    if (std::abs (fromRate - toRate) < 1.0e-6)
+    {
+        destination.makeCopyOf (source);
+        return;
+    }
+
+    const double ratio = fromRate / toRate;
+    interpolate (source, destination, ratio, (int) std::ceil (source.getNumSamples() / ratio));
+}
+
+void ConvolverEngine::interpolate (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                                   double speedRatio, int outputLength)
+{
+    destination.setSize (source.getNumChannels(), outputLength);
+    destination.clear();
+
+    for (int ch = 0; ch < juce::jmin (2, source.getNumChannels()); ++ch)
+    {
+        interpolators[ch].reset();
+        // With zero wrap-around the interpolator feeds zeros past the last input sample.
+        interpolators[ch].process (speedRatio, source.getReadPointer (ch), destination.getWritePointer (ch),
+                                   outputLength, source.getNumSamples(), 0);
+    }
+
+    if ((float) speedRatio != 1.0f)
+        destination.applyGain ((float) speedRatio);
+}
+
+//==============================================================================
+bool ConvolverEngine::prepareImpulseResponse()
+{
+    // A job that cannot claim the engine leaves every flag to the claim's holder.
+    if (! waitWhileBusy (true))
+        return false;
+
+    const BusyRelease release { busy };
+
+    try
+    {
+        return prepareClaimed();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return finishPreparation (false);
+    }
+}
+
+bool ConvolverEngine::prepareClaimed()
+{
+    preparationStartMs = juce::Time::getMillisecondCounterHiRes();
+    progress = 0.5;
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    ready.store (false, std::memory_order_release);
+    const auto s = jobSettings.withDefaultsApplied();
+
+    if (irLength == 0)
+        return finishPreparation (false);
+
+    juce::AudioBuffer<float> window;
+    cutWindow (s, window);
+    progress = 1.0;
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    if (s.preFilterEnabled)
+        applyPreFilter (s, window);
+
+    juce::AudioBuffer<float> stretched;
+
+    if (s.stretch == 0.5f)
+    {
+        stretched.makeCopyOf (window);
+    }
+    else
+    {
+        const double factor = s.stretch > 0.5f ? 1.5 - s.stretch : 1.0 + 14.0 * (0.5 - s.stretch);
+        const double speedRatio = irSampleRate / (irSampleRate * factor);
+        const double length = std::ceil (window.getNumSamples() / speedRatio);
+
+        if (length > maxPreparedLength)
+            return finishPreparation (false);
+
+        interpolate (window, stretched, speedRatio, (int) length);
+    }
+
+    window.setSize (0, 0);
+    progress = 2.0;
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    if (s.reverse)
+        stretched.reverse (0, stretched.getNumSamples());
+
+    progress = 3.0;
+    fadeSettings.set (s.fadeIn, s.fadeInCurve, s.fadeOut, s.fadeOutCurve, rangeDb);
+    fadeSettings.apply (stretched, stretched.getNumSamples());
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    progress = 4.0;
+
+    if (stretched.getNumSamples() / irSampleRate * hostSampleRate > maxPreparedLength)
+        return finishPreparation (false);
+
+    resampleBuffer (stretched, preparedBuffer, irSampleRate, hostSampleRate);
+    stretched.setSize (0, 0);
+    progress = 5.0;
+
+    if (s.gain != 1.0f)
+        preparedBuffer.applyGain (s.gain);
+
+    progress = 6.0;
+
+    if (s.invertPolarity)
+        preparedBuffer.applyGain (-1.0f);
+
+    progress = 7.0;
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    if (s.filterEnabled)
+        applyIrFilter (s);
+
+    progress = 8.0;
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    const bool built = buildConvolvers (preparedBuffer);
+
+    if (shouldExit())
+        return finishPreparation (false);
+
+    return finishPreparation (built);
+}
+
+void ConvolverEngine::cutWindow (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window) const
+{
+    float start = s.start, end = s.end;
+
+    if (start >= 1.0f)
+    {
+        start = 0.99999f;
+
+        if (end == 0.0f)
+            end = 1.0f;
+    }
+    else if (end == 0.0f)
+    {
+        end = 0.00001f;
+    }
+
+    const float endFraction = start < end ? end : start + 0.00001f;
+    const int first = juce::jmin (irLength, (int) (start * (float) irLength));
+    const int last = juce::jmin (irLength, (int) ((float) irLength * endFraction));
+    int n = last - first;
+
+    if (n <= 0)
+        n = irLength > 64 ? 64 : 1;
+
+    window.setSize (irNumChannels, n);
+    window.clear();
+
+    // A window near the end of the IR may reach past it; only existing samples are copied.
+    const int available = juce::jmin (n, irLength - first);
+
+    for (int ch = 0; ch < irNumChannels && available > 0; ++ch)
+        window.copyFrom (ch, 0, irBuffer, ch, first, available);
+}
+
+void ConvolverEngine::applyPreFilter (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window)
+{
+    preFilter.prepare (hostSampleRate);
+    preFilter.reset (false);
+    preFilter.setCutoff (false, s.preFilterCutoff);
+    preFilter.updateCoefficients();
+
+    const int length = juce::jmin (s.preFilterLength, window.getNumSamples());
+    auto* const* channels = window.getArrayOfWritePointers();
+
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < irNumChannels; ++ch)
+            channels[ch][i] = preFilter.processSample (channels[ch][i], ch);
+}
+
+void ConvolverEngine::applyIrFilter (const ImpulseResponseSettings& s)
+{
+    int type = -1;
+
+    switch (s.filterType)
+    {
+        case 0: case 1: type = 0; break;
+        case 2: case 3: type = 2; break;
+        case 4: case 5: type = 3; break;
+        case 6: case 7: type = 5; break;
+        default: break;
+    }
+
+    for (auto* filter : { &irFilterA, &irFilterB })
+    {
+        filter->prepare (hostSampleRate);
+
+        if (type >= 0)
+            filter->setType (type);
+
+        filter->reset (false);
+        filter->setCutoff (false, s.filterCutoff);
+        filter->setResonance (false, s.filterResonance);
+        filter->updateCoefficients();
+    }
+
+    const bool inSeries = (s.filterType % 2) != 0;
+    auto* const* channels = preparedBuffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < preparedBuffer.getNumSamples(); ++i)
+    {
+        for (int ch = 0; ch < irNumChannels; ++ch)
+        {
+            float x = irFilterA.processSample (channels[ch][i], ch);
+
+            if (inSeries)
+                x = irFilterB.processSample (x, ch);
+
+            channels[ch][i] = x;
+        }
+    }
+}
+
+bool ConvolverEngine::buildConvolvers (const juce::AudioBuffer<float>& source)
+{
+    // Both are built before either is installed, so a failure keeps the previous pair.
+    auto left = std::make_unique<Convolver>();
+    auto right = std::make_unique<Convolver>();
+    const int length = source.getNumSamples();
+
+    if (! left->init (headBlockSize, tailBlockSize, source.getReadPointer (0), length)
+        || ! right->init (headBlockSize, tailBlockSize, source.getReadPointer (irNumChannels > 1 ? 1 : 0), length))
+        return false;
+
+    convolverLeft = std::move (left);
+    convolverRight = std::move (right);
+    return true;
+}
+
+bool ConvolverEngine::finishPreparation (bool installed)
+{
+    if (installed)
+    {
+        progress = 9.0;
+        loaded.store (true, std::memory_order_release);
+    }
+
+    // Given up or failed: the previous convolvers stay and the audio side may use them again.
+    ready.store (true, std::memory_order_release);
+
+    if (installed)
+        sendChangeMessage();
+
+    lastPreparationMs = juce::Time::getMillisecondCounterHiRes() - preparationStartMs;
+    progress = 10.0;
+    return installed;
+}
+
+//==============================================================================
+void ConvolverEngine::run()
+{
+    if (! threadShouldExit())
+        prepareImpulseResponse();
+}
+
+void ConvolverEngine::cancelLoading()
+{
+    if (! loaded.load (std::memory_order_acquire))
+        return;
+
+    loaded.store (false, std::memory_order_release);
+    waitWhileBusy (false);
+    stopThread (stopOnCancelMs);
+    rebuildRequested.store (1, std::memory_order_release);
+}
+
+void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool force)
+{
+    if (! loaded.load (std::memory_order_acquire))
+        return;
+
+    if (! force && ! settings.differsFrom (newSettings))
+    {
+        if (notifyPending)
+            sendChangeMessage();
+
+        notifyPending = false;
+        return;
+    }
+
+    settings = newSettings;
+    notifyPending = true;
+    rebuildCountdown = (int) (hostSampleRate * (newSettings.stretch < 0.5f ? 0.016 : 0.01));
+
+    if (isThreadRunning())
+        rebuildCountdown += (int) (0.5 * hostSampleRate);
+}
+
+void ConvolverEngine::resetConvolvers() noexcept
+{
+    if (ready.load (std::memory_order_acquire))
+    {
+        convolverLeft->reset();
+        convolverRight->reset();
+    }
+
+    rebuildState = idle;
+}
+
+//==============================================================================
+void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    processBlock (buffer, numSamples, nullptr);
+}
+
+void ConvolverEngine::processWithMix (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix)
+{
+    processBlock (buffer, numSamples, &mix);
+}
+
+void ConvolverEngine::processBlock (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp* mix)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
+
+    if (rebuildRequested.load (std::memory_order_acquire) != 0)
+    {
+        answerRebuildRequest();
+        return;
+    }
+
+    if (! loaded.load (std::memory_order_acquire))
+    {
+        // A mixed engine without a response contributes silence: x + (0 - x) x mix.
+        if (mix != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float dry = 1.0f - mix->getNextValue();
+                buffer.getWritePointer (0)[i] *= dry;
+                buffer.getWritePointer (1)[i] *= dry;
+            }
+
+        return;
+    }
+
+    stepRebuildCycle();
+
+    const bool convolve = ready.load (std::memory_order_acquire)
+                          && convolverLeft->isReady() && convolverRight->isReady();
+
+    for (int offset = 0; offset < numSamples; offset += scratchBuffer.getNumSamples())
+        convolveChunk (buffer, offset, juce::jmin (numSamples - offset, scratchBuffer.getNumSamples()),
+                       convolve, mix);
+
+    if (rebuildState == suspending || rebuildState == rebuilding)
+        suspendRamp.apply (buffer, numSamples);
+    else if (rebuildState == resuming)
+        resumeRamp.apply (buffer, numSamples);
+
+    runCountdown (numSamples);
+}
+
+void ConvolverEngine::convolveChunk (juce::AudioBuffer<float>& buffer, int offset, int count,
+                                     bool convolve, LinearRamp* mix)
+{
+    auto* left = buffer.getWritePointer (0, offset);
+    auto* right = buffer.getWritePointer (1, offset);
+
+    if (mix == nullptr)
+    {
+        if (! convolve)
+            return;   // the input passes through unchanged
+
+        auto* wetLeft = scratchBuffer.getWritePointer (0);
+        auto* wetRight = scratchBuffer.getWritePointer (1);
+        convolverLeft->process (left, wetLeft, count);
+        convolverRight->process (right, wetRight, count);
+        std::copy (wetLeft, wetLeft + count, left);
+        std::copy (wetRight, wetRight + count, right);
+        return;
+    }
+
+    auto* wetLeft = scratchBuffer.getWritePointer (0);
+    auto* wetRight = scratchBuffer.getWritePointer (1);
+
+    if (convolve)
+    {
+        convolverLeft->process (left, wetLeft, count);
+        convolverRight->process (right, wetRight, count);
+    }
+    else
+    {
+        std::fill (wetLeft, wetLeft + count, 0.0f);
+        std::fill (wetRight, wetRight + count, 0.0f);
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float m = mix->getNextValue();
+        left[i] += (wetLeft[i] - left[i]) * m;
+        right[i] += (wetRight[i] - right[i]) * m;
+    }
+}
+
+void ConvolverEngine::answerRebuildRequest()
+{
+    loaded.store (false, std::memory_order_release);
+
+    try
+    {
+        convolverLeft = std::make_unique<Convolver>();
+        convolverRight = std::make_unique<Convolver>();
+        preparedBuffer.setSize (2, 1);
+        preparedBuffer.clear();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The engine stays unloaded either way; its old convolvers are simply kept.
+    }
+
+    rebuildRequested.store (0, std::memory_order_release);
+    sendChangeMessage();
+}
+
+void ConvolverEngine::stepRebuildCycle()
+{
+    switch (rebuildState)
+    {
+        case begin:
+            stopThread (stopOnBeginMs);
+            suspendRamp.restart();
+            rebuildState = suspending;
+            break;
+
+        case suspending:
+            if (suspendRamp.isFinished() && ! isThreadRunning())
+            {
+                convolverLeft->reset();
+                convolverRight->reset();
+                ready.store (false, std::memory_order_release);
+                jobSettings = settings;
+                startThread (juce::Thread::Priority::highest);
+                rebuildState = rebuilding;
+            }
+            break;
+
+        case rebuilding:
+            if (! isThreadRunning())
+            {
+                // A job that gave up (or a worker that never started) leaves `ready` clear; the
+                // previous convolvers were only reset, so they may run again.
+                if (! ready.load (std::memory_order_acquire) && ! busy.load (std::memory_order_acquire))
+                    ready.store (true, std::memory_order_release);
+
+                if (ready.load (std::memory_order_acquire))
+                {
+                    resumeRamp.restart();
+                    rebuildState = resuming;
+                }
+            }
+            break;
+
+        case resuming:
+            if (resumeRamp.isFinished())
+                rebuildState = idle;
+            break;
+
+        default:
+            break;
+    }
+}
+
+void ConvolverEngine::runCountdown (int numSamples)
+{
+    if (rebuildCountdown > 0)
+    {
+        if (rebuildState == idle)
+            rebuildCountdown -= numSamples;
+
+        return;
+    }
+
+    if (rebuildCountdown == countdownIdle)
+        return;
+
+    rebuildCountdown = countdownIdle;
+
+    if (isThreadRunning())
+    {
+        stopThread (stopOnCancelMs);
+        rebuildCountdown = (int) (1.5 * hostSampleRate);
+    }
+    else
+    {
+        rebuildState = begin;
+    }
+}
+
+} // namespace torvix

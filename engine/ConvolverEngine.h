@@ -1,0 +1,210 @@
+// torvix::ConvolverEngine: one impulse response (IR) made ready for zero-latency stereo
+// convolution, with the settings that shape it.
+//
+// A load (from a buffer or from an audio file in memory) validates and normalises the IR, keeps
+// it at its own rate, and runs the preparation job: window, pre-filter, stretch, reverse, fades,
+// resampling to the host rate, gain, polarity, filter, and two new torvix::Convolver objects
+// (left, right) swapped in by pointer. Later settings changes are rebuilt on the engine's worker
+// thread "ConvolverEngineParameters" behind a 25 ms fade-out and fade-in driven by process().
+//
+// Threads:
+//   - process(), setSettings(), markUnloaded(), resetConvolvers() run on the audio thread.
+//   - the loads and cancelLoading() run on a loader thread (or the audio thread when the host
+//     product loads there); the preparation job on the loading thread or the worker.
+//   - construction and destruction on the main thread, after the audio side stopped calling
+//     process(). The destructor stops the worker (3000 ms; the worker cancels cooperatively).
+// No mutex: exclusion rests on three atomic flags. `busy` is claimed by compare-and-exchange by
+// every load and job (a load or job that cannot claim it within 15 x 110 ms gives up touching
+// nothing); `loaded` false keeps process() away from everything; `ready` false keeps it away
+// from the convolvers. Before a load on another thread the audio side calls markUnloaded();
+// a rebuild is started only by the audio side, which clears `ready` before it starts the worker.
+// The engine owns its convolvers, its format manager and all buffers; a replaced convolver is destroyed
+// at once on the thread that replaces it.
+#pragma once
+
+#include "FadeSettings.h"
+#include "GainRamp.h"
+#include "ImpulseResponseSettings.h"
+#include "LinearRamp.h"
+#include "SmoothedTptFilter.h"
+
+#include <atomic>
+#include <memory>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace torvix
+{
+
+class Convolver;
+
+class ConvolverEngine : private juce::Thread,
+                        public juce::ChangeBroadcaster
+{
+public:
+    // Limits on what a load accepts; anything outside fails the load.
+    static constexpr double minSampleRate = 8000.0;        // Hz, IR and host
+    static constexpr double maxIrSampleRate = 384000.0;    // Hz
+    static constexpr double maxHostSampleRate = 768000.0;  // Hz
+    static constexpr double maxIrSeconds = 60.0;           // IR length at its own rate
+    static constexpr int maxFileChannels = 64;             // channels a file may declare
+    static constexpr int maxHostBlockSize = 65536;         // larger host blocks are capped
+    static constexpr int defaultScratchSize = 4096;        // samples per process() chunk
+
+    /** [message] Registers WAV (default), AIFF and Ogg Vorbis and creates two empty convolvers. */
+    ConvolverEngine();
+    /** [message] Stops the worker (3000 ms) and frees everything. */
+    ~ConvolverEngine() override;
+
+    //==============================================================================
+    // Loading. Each returns false, leaving the engine as it was, when the input is invalid
+    // (null or empty data, unknown or damaged format, rate outside 8 .. 384 kHz, longer than
+    // 60 s, non-finite samples) or when the engine stays busy for 15 x 110 ms; false after the
+    // IR was accepted means memory ran out: the engine is then unloaded. True when the new
+    // response is in place.
+
+    /** [loader] Loads an IR from a buffer (channels 0 and 1 are used). fadeInLength: a linear
+        fade-in in samples; normalisationGain <= 0 asks for automatic normalisation. With
+        useSettings the preparation job shapes it with `irSettings`; without, it is only
+        resampled. hostBlockSize sets the convolvers' head block (negative: 128). */
+    bool loadImpulseResponse (const juce::AudioBuffer<float>& ir, int fadeInLength, bool useSettings,
+                              double irSampleRate, double hostSampleRate, double hostBlockSize,
+                              float normalisationGain, const ImpulseResponseSettings& irSettings = {});
+
+    /** [loader] loadImpulseResponse with settings. */
+    bool loadImpulseResponseWithSettings (const juce::AudioBuffer<float>& ir, int fadeInLength,
+                                          const ImpulseResponseSettings& irSettings, double irSampleRate,
+                                          double hostSampleRate, double hostBlockSize,
+                                          float normalisationGain);
+
+    /** [loader] Decodes a complete WAV, AIFF or Ogg Vorbis file held in memory (not copied;
+        it must outlive the call) and loads it at the file's own rate. */
+    bool loadImpulseResponseFromMemory (const void* data, size_t sizeInBytes, int fadeInLength,
+                                        bool useSettings, const ImpulseResponseSettings& irSettings,
+                                        double hostSampleRate, double hostBlockSize,
+                                        float normalisationGain);
+
+    /** [loader] Resamples every channel of source into destination (Lagrange), scaling by
+        the rate ratio so that the DC gain holds. Equal rates copy. */
+    void resampleBuffer (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                         double fromRate, double toRate);
+
+    /** [loader] Drops the loaded response: waits for a running job (at most 15 x 110 ms), stops
+        the worker, and asks process() to install empty convolvers. Does nothing when unloaded. */
+    void cancelLoading();
+
+    //==============================================================================
+    /** [audio] Stops process() from touching the engine until the next load completes. */
+    void markUnloaded() noexcept    { loaded.store (false, std::memory_order_release); }
+
+    /** [audio] Stores new shaping values; a change arms a rebuild 10 ms later (16 ms with a
+        stretch below 0.5; 500 ms more while the worker still runs). Ignored when unloaded. */
+    void setSettings (ImpulseResponseSettings newSettings, bool force);
+
+    /** [audio] Convolves channels 0 and 1 of the buffer in place (the buffer needs two
+        channels) and runs the rebuild cycle; its fades act on every channel. Unloaded: the
+        buffer is left untouched. Any numSamples is accepted (processed in chunks). Allocates
+        and may block only when answering cancelLoading() or starting/stopping the worker. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    /** [audio] As process(), but the wet result is mixed into the buffer by `mix` (one ramp
+        step per sample: x + (wet - x) x mix), and an engine that is unloaded or not ready
+        contributes silence instead of passing the input through. */
+    void processWithMix (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix);
+
+    /** [audio] Clears the convolvers' histories (when they are not being rebuilt) and puts
+        the rebuild cycle to rest; used before an environment or file switch. */
+    void resetConvolvers() noexcept;
+
+    //==============================================================================
+    bool isLoaded() const noexcept    { return loaded.load (std::memory_order_acquire); }   // [any]
+    bool isReady() const noexcept     { return ready.load (std::memory_order_acquire); }    // [any]
+    bool isBusy() const noexcept      { return busy.load (std::memory_order_acquire); }     // [any]
+    /** [any] 0.5 .. 10 during a load or job; 10 when finished or given up. */
+    double getProgress() const noexcept          { return progress.load(); }
+    /** [any] Duration of the last completed preparation job, ms. */
+    double getLastPreparationMs() const noexcept { return lastPreparationMs.load(); }
+    /** [any] True while the worker thread runs a rebuild. */
+    bool isRebuilding() const noexcept           { return isThreadRunning(); }
+
+    /** [audio, while loaded] The shaped IR at the host rate the convolvers were built from. */
+    const juce::AudioBuffer<float>& getPreparedBuffer() const noexcept { return preparedBuffer; }
+    /** [audio, while loaded] Gain applied when the IR was stored. */
+    double getNormalisationGain() const noexcept { return normalisationGain; }
+    /** [audio, while loaded] Head and tail block sizes of the convolvers. */
+    int getHeadBlockSize() const noexcept  { return headBlockSize; }
+    int getTailBlockSize() const noexcept  { return tailBlockSize; }
+
+private:
+    enum RebuildState
+    {
+        idle = -1,
+        begin = 0,
+        suspending = 1,
+        rebuilding = 2,
+        resuming = 3
+    };
+
+    static constexpr int countdownIdle = -9999999;   // no rebuild armed
+    static constexpr float rangeDb = 80.0f;          // fade curve range
+
+    /** [worker] Runs the preparation job once unless asked to exit. */
+    void run() override;
+
+    // Waits while `busy` is set, at most 15 x 110 ms; with claim, takes it by compare-and-
+    // exchange. False on time-out (or when the worker is asked to exit while waiting).
+    bool waitWhileBusy (bool claim);
+    bool isWorkerThread() const;
+    bool shouldExit() const;
+    static bool isAcceptableIr (const juce::AudioBuffer<float>& ir, double irRate, double hostRate);
+    bool decodeIntoReadBuffer (const void* data, size_t sizeInBytes, double& fileRate);
+    bool loadClaimed (const juce::AudioBuffer<float>& ir, int fadeInLength, bool useSettings,
+                      double irRate, double hostRate, double hostBlock, float normalisation,
+                      const ImpulseResponseSettings& irSettings);
+    void setBlockSizes (double hostBlock);
+    void normaliseIr (float normalisation);
+    void interpolate (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
+                      double speedRatio, int outputLength);
+    bool prepareImpulseResponse();
+    bool prepareClaimed();
+    void cutWindow (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window) const;
+    void applyPreFilter (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window);
+    void applyIrFilter (const ImpulseResponseSettings& s);
+    bool buildConvolvers (const juce::AudioBuffer<float>& source);
+    bool finishPreparation (bool installed);
+    void processBlock (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp* mix);
+    void convolveChunk (juce::AudioBuffer<float>& buffer, int offset, int count, bool convolve, LinearRamp* mix);
+    void answerRebuildRequest();
+    void stepRebuildCycle();
+    void runCountdown (int numSamples);
+
+    std::atomic<int> rebuildRequested { 0 };   // set by cancelLoading, answered by process
+    int rebuildCountdown = countdownIdle;      // samples until a rebuild begins
+    int rebuildState = idle;
+    std::atomic<double> progress { 10.0 };
+    std::atomic<double> lastPreparationMs { 0.0 };
+    double preparationStartMs = 0.0;
+    GainRamp resumeRamp, suspendRamp;
+    double hostSampleRate = 44100.0, irSampleRate = 44100.0;   // Hz
+    int hostBlockSize = 0, irNumChannels = 0, irLength = 0;
+    int headBlockSize = 256, tailBlockSize = 512;
+    double normalisationGain = 1.0;
+    juce::AudioBuffer<float> irBuffer;        // the stored IR at irSampleRate, normalised
+    juce::AudioBuffer<float> preparedBuffer;  // the shaped IR at hostSampleRate
+    juce::AudioBuffer<float> scratchBuffer;   // per-block work space, two channels
+    juce::AudioBuffer<float> readBuffer;      // where a file in memory is decoded
+    std::atomic<bool> loaded { false }, ready { false }, busy { false };
+    bool notifyPending = true;
+    std::unique_ptr<Convolver> convolverLeft, convolverRight;
+    juce::AudioFormatManager formatManager;
+    juce::LagrangeInterpolator interpolators[2];
+    FadeSettings fadeSettings;
+    SmoothedTptFilter irFilterA, irFilterB, preFilter;
+    ImpulseResponseSettings settings;         // the last settings received (audio thread)
+    ImpulseResponseSettings jobSettings;      // the snapshot the next preparation job shapes with
+    static constexpr int tailBlockMinimum = 8192;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverEngine)
+};
+
+} // namespace torvix
