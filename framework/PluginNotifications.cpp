@@ -1,0 +1,263 @@
+#include "PluginNotifications.h"
+
+namespace torvix
+{
+
+namespace
+{
+// The leading digits of a version part, 0 when there are none. Capped so that long digit runs
+// cannot overflow.
+juce::int64 leadingNumber (const juce::String& part)
+{
+    juce::int64 value = 0;
+    int digits = 0;
+
+    for (auto c : part)
+    {
+        if (! juce::CharacterFunctions::isDigit (c) || ++digits > 18)
+            break;
+
+        value = value * 10 + (c - '0');
+    }
+
+    return value;
+}
+
+bool isWellFormedVersion (const juce::String& version)
+{
+    if (version.isEmpty() || version.length() > 32 || ! version.containsOnly ("0123456789."))
+        return false;
+
+    return ! version.startsWithChar ('.') && ! version.endsWithChar ('.') && ! version.contains ("..");
+}
+
+// Clears the stream pointer that the destructor may cancel once the stream goes away.
+struct ActiveStreamScope
+{
+    ActiveStreamScope (juce::CriticalSection& l, juce::WebInputStream*& p) : lock (l), pointer (p) {}
+    ~ActiveStreamScope()
+    {
+        const juce::ScopedLock sl (lock);
+        pointer = nullptr;
+    }
+
+    juce::CriticalSection& lock;
+    juce::WebInputStream*& pointer;
+};
+} // namespace
+
+//==============================================================================
+PluginNotifications::PluginNotifications (const juce::String& productOnService, const juce::String& address)
+    : juce::Thread ("OrvalisPN"),
+      serviceProductName (productOnService),
+      settings (juce::String ("Quirvale").removeCharacters (" "), juce::String ("Orvalis").removeCharacters (" ")),
+      serviceAddress (address),
+      cacheFile (settings.getNewsFile())
+{
+}
+
+PluginNotifications::~PluginNotifications()
+{
+    signalThreadShouldExit();
+
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (activeStream != nullptr)
+            activeStream->cancel();
+    }
+
+    // The cancel wakes a connect or read in progress, so the thread ends well within the bound.
+    // It is never killed by force: only a stalled name lookup could outlast the bound, and that
+    // ends with the resolver's own time-out.
+    if (! waitForThreadToExit (stopTimeoutMs))
+        stopThread (-1);
+}
+
+//==============================================================================
+void PluginNotifications::refresh()
+{
+    {
+        const juce::ScopedLock sl (itemsLock);
+        items.clear();
+    }
+
+    settings.loadGlobalSettings (true);
+    settings.loadSettings (true);
+
+    if (! settings.getGlobalBool (enabledSettingKey, true))
+        return;
+
+    if (cacheFile.existsAsFile())
+    {
+        const auto age = juce::Time::getCurrentTime() - cacheFile.getLastModificationTime();
+
+        if (age <= juce::RelativeTime::hours (36.0))
+            parseNewsFile();
+    }
+    else
+    {
+        cacheFile.create();
+    }
+
+    startThread();
+}
+
+void PluginNotifications::run()
+{
+    const auto reply = fetchReply();
+
+    if (reply.isEmpty() || threadShouldExit())
+        return;
+
+    // A server error page is not a notification document; keep the last good cache.
+    if (reply.containsIgnoreCase ("error") || parseDocument (reply) == nullptr)
+        return;
+
+    if (cacheFile.replaceWithText (reply, false, false, "\r\n"))
+        parseNewsFile();
+}
+
+juce::String PluginNotifications::fetchReply()
+{
+    juce::WebInputStream stream (juce::URL (serviceAddress + serviceProductName + ".ovn"), true);
+    stream.withConnectionTimeout (connectionTimeoutMs);
+
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (threadShouldExit())
+            return {};
+
+        activeStream = &stream;
+    }
+
+    const ActiveStreamScope activeScope (streamLock, activeStream);
+
+    if (! stream.connect (nullptr) || threadShouldExit() || stream.getStatusCode() != 200)
+        return {};
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) fetchDeadlineMs;
+    juce::MemoryOutputStream reply;
+    char buffer[4096];
+
+    while (! stream.isExhausted())
+    {
+        if (threadShouldExit() || juce::Time::getMillisecondCounter() > deadline)
+            return {};
+
+        const auto numRead = stream.read (buffer, (int) sizeof (buffer));
+
+        if (numRead <= 0)
+            break;
+
+        reply.write (buffer, (size_t) numRead);
+
+        if (reply.getDataSize() > (size_t) maxReplyBytes)
+            return {};
+    }
+
+    // A read that stopped before the end of the reply (time-out, cut connection) is not used.
+    const auto expectedLength = stream.getTotalLength();
+
+    if (! stream.isExhausted() || (expectedLength >= 0 && (juce::int64) reply.getDataSize() != expectedLength))
+        return {};
+
+    return reply.toString();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PluginNotifications::parseDocument (const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() > (size_t) maxReplyBytes)
+        return nullptr;
+
+    // Entity declarations are never needed here and could pull in other files or expand hugely.
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    auto root = juce::XmlDocument (text).getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+        return nullptr;
+
+    if (! isWellFormedVersion (root->getStringAttribute (versionAttribute)))
+        return nullptr;
+
+    return root;
+}
+
+void PluginNotifications::parseNewsFile()
+{
+    juce::Array<NotificationItem> parsed;
+    bool needsAttention = false;
+
+    if (cacheFile.existsAsFile() && cacheFile.getSize() <= maxReplyBytes)
+    {
+        if (const auto root = parseDocument (cacheFile.loadFileAsString()))
+        {
+            const auto version = root->getStringAttribute (versionAttribute);
+            const auto kind = root->getStringAttribute (kindAttribute);
+
+            if (isNewerVersion (version, currentVersion))
+            {
+                parsed.add ({ "New Version Available: v." + version,
+                              "Log in to your account to download the new version.",
+                              "https://orvalis.example/account/?source=pni",
+                              kind });
+                needsAttention = kind.contains (attentionMarker);
+            }
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (itemsLock);
+        items.swapWith (parsed);
+    }
+
+    if (needsAttention)
+        unreadCount = 1;
+}
+
+bool PluginNotifications::isNewerVersion (const juce::String& received, const juce::String& current)
+{
+    juce::StringArray receivedParts, currentParts;
+    receivedParts.addTokens (received, ".", {});
+    currentParts.addTokens (current, ".", {});
+
+    while (receivedParts.size() < currentParts.size())
+        receivedParts.add ("0");
+
+    while (currentParts.size() < receivedParts.size())
+        currentParts.add ("0");
+
+    for (int i = 0; i < receivedParts.size(); ++i)
+    {
+        const auto a = leadingNumber (receivedParts[i]);
+        const auto b = leadingNumber (currentParts[i]);
+
+        if (a != b)
+            return a > b;
+    }
+
+    return false;
+}
+
+//==============================================================================
+int PluginNotifications::getNumNotifications() const
+{
+    const juce::ScopedLock sl (itemsLock);
+    return items.size();
+}
+
+juce::Array<NotificationItem> PluginNotifications::getItems() const
+{
+    const juce::ScopedLock sl (itemsLock);
+    return items;
+}
+
+int PluginNotifications::getUnreadCount() const noexcept { return unreadCount.load(); }
+
+void PluginNotifications::clearUnread() noexcept { unreadCount = 0; }
+
+} // namespace torvix
