@@ -1,7 +1,8 @@
+// gtest comes first: the X11 headers that JUCE pulls in define None, which gtest also uses.
+#include <gtest/gtest.h>
+
 #include "GlobalSettings.h"
 #include "TemporaryDataHome.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {

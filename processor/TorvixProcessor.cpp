@@ -1,0 +1,91 @@
+#include "TorvixProcessor.h"
+
+namespace
+{
+// Multiplies the processed and the dry signal by their ramps and adds the dry one in.
+void crossfade (GainRamp& processedRamp, GainRamp& dryRamp, juce::AudioBuffer<float>& processed,
+                juce::AudioBuffer<float>& dry, int numSamples) noexcept
+{
+    processedRamp.apply (processed, numSamples);
+    dryRamp.apply (dry, numSamples);
+    StereoBufferOps::addStereo (processed, dry, numSamples);
+}
+} // namespace
+
+TorvixProcessor::TorvixProcessor()
+    : hostType (juce::PluginHostType().type)
+{
+}
+
+TorvixProcessor::~TorvixProcessor() = default;
+
+juce::AudioProcessor::BusesProperties TorvixProcessor::defaultBuses()
+{
+    return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+bool TorvixProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto ins = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
+    const auto outs = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
+
+    return (ins == 1 && outs == 1) || ((ins == 1 || ins == 2) && outs == 2);
+}
+
+void TorvixProcessor::setBypassed (bool shouldBypass)
+{
+    bypassRequested = shouldBypass;
+
+    if (shouldBypass == bypassed)
+        return;
+
+    bypassed = shouldBypass;
+    bypassFinished = false;
+
+    if (shouldBypass)
+    {
+        wetFadeOut.restart();
+        dryFadeIn.restart();
+    }
+    else
+    {
+        wetFadeIn.restart();
+        dryFadeOut.restart();
+    }
+}
+
+void TorvixProcessor::prepareBypass (double newSampleRate) noexcept
+{
+    const auto step = (float) (1.0 / (0.025 * newSampleRate));
+
+    for (auto* ramp : { &wetFadeIn, &dryFadeIn, &wetFadeOut, &dryFadeOut })
+    {
+        ramp->step = step;
+        ramp->gain = ramp->falling != 0 ? ramp->limit : 1.0f;
+    }
+}
+
+void TorvixProcessor::applyBypassCrossfade (juce::AudioBuffer<float>& processed, juce::AudioBuffer<float>& dry,
+                                            int numSamples) noexcept
+{
+    if (! bypassed)
+    {
+        if (! wetFadeIn.isFinished() || ! dryFadeOut.isFinished())
+            crossfade (wetFadeIn, dryFadeOut, processed, dry, numSamples);
+
+        return;
+    }
+
+    if (! wetFadeOut.isFinished() || ! dryFadeIn.isFinished())
+    {
+        crossfade (wetFadeOut, dryFadeIn, processed, dry, numSamples);
+        return;
+    }
+
+    for (int channel = 0; channel < juce::jmin (2, processed.getNumChannels()); ++channel)
+        processed.clear (channel, 0, numSamples);
+
+    StereoBufferOps::addStereo (processed, dry, numSamples);
+    bypassFinished = true;
+}
