@@ -1,0 +1,813 @@
+#include "ClapJuceWrapper.h"
+
+#include "ClapProperties.h"
+#include "ClapStateStreams.h"
+#include "EditorContextMenu.h"
+#include "EditorWrapperComponent.h"
+#include "PluginEntry.h"
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace juce
+{
+// JUCE's Linux message loop step; declared by JUCE only inside its own message thread code.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// Upper bound of messages dispatched per timer tick, so a message that keeps re-posting itself
+// cannot hold the host's main thread for ever.
+constexpr int maxMessagesPerTick = 10000;
+
+void storeWithFence (bool& flag, bool value) noexcept
+{
+    flag = value;
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+}
+
+std::vector<int> defaultChannelCounts (juce::AudioProcessor& processor, bool isInput)
+{
+    std::vector<int> counts;
+    for (int i = 0; i < processor.getBusCount (isInput); ++i)
+        counts.push_back (processor.getBus (isInput, i)->getDefaultLayout().size());
+    return counts;
+}
+
+uint32_t tailInSamples (const juce::AudioProcessor& processor, double sampleRate) noexcept
+{
+    const double samples = processor.getTailLengthSeconds() * sampleRate;
+    if (! (samples > 0.0))
+        return 0;
+    // CLAP reads INT32_MAX and above as an infinite tail.
+    if (samples >= (double) INT32_MAX)
+        return (uint32_t) INT32_MAX;
+    return (uint32_t) juce::roundToIntAccurate (samples);
+}
+} // namespace
+
+//==============================================================================================
+// Construction and tear-down
+
+ClapJuceWrapper::ClapJuceWrapper (const clap_host_t* h, std::unique_ptr<juce::AudioProcessor> p)
+    : Plugin (&quirvale::getPluginDescriptor(), h),
+      processor (std::move (p))
+{
+    processor->setRateAndBufferSizeDetails (0, 0);
+    processor->setPlayHead (this);
+    processor->addListener (this);
+
+    processorClapProperties = dynamic_cast<clap_juce_extensions::clap_properties*> (processor.get());
+    declaredInputChannels = defaultChannelCounts (*processor, true);
+    declaredOutputChannels = defaultChannelCounts (*processor, false);
+    parameters = std::make_unique<ClapParameterBridge> (*processor);
+
+    juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+}
+
+ClapJuceWrapper::~ClapJuceWrapper()
+{
+    withdrawTimer();
+    juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
+    withdrawFds();
+
+    // The editor reads the processor, and the processor calls back into this object: both
+    // links go before the processor does.
+    if (editorWrapper != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editorWrapper.reset();
+    }
+    processor->removeListener (this);
+    processor->setPlayHead (nullptr);
+    parameters.reset();
+    processor.reset();
+}
+
+void ClapJuceWrapper::withdrawTimer()
+{
+    if (hostTimerSupport == nullptr || ! timerRegistered)
+        return;
+    if (hostTimerSupport->register_timer == nullptr || hostTimerSupport->unregister_timer == nullptr)
+    {
+        reportPartialHostExtension ("clap_timer_support");
+        return;
+    }
+    checkMainThreadForHostCall ("timer_support.unregister_timer");
+    hostTimerSupport->unregister_timer (host, hostTimerId);
+    timerRegistered = false;
+}
+
+void ClapJuceWrapper::withdrawFds()
+{
+    if (hostPosixFdSupport != nullptr)
+    {
+        const auto& fds = *hostPosixFdSupport;
+        if (fds.register_fd != nullptr && fds.modify_fd != nullptr && fds.unregister_fd != nullptr)
+        {
+            for (const auto fd : registeredFds)
+            {
+                checkMainThreadForHostCall ("posix_fd_support.unregister");
+                fds.unregister_fd (host, fd);
+            }
+        }
+        else
+        {
+            reportPartialHostExtension ("clap_posix_fd_support");
+        }
+    }
+    registeredFds.clear();
+}
+
+//==============================================================================================
+// Lifecycle
+
+bool ClapJuceWrapper::init() noexcept
+{
+    if (hostTimerSupport != nullptr)
+    {
+        if (hostTimerSupport->register_timer != nullptr && hostTimerSupport->unregister_timer != nullptr)
+        {
+            checkMainThreadForHostCall ("timer_support.register_timer");
+            timerRegistered = hostTimerSupport->register_timer (host, timerPeriodMs, &hostTimerId);
+        }
+        else
+        {
+            reportPartialHostExtension ("clap_timer_support");
+        }
+    }
+
+    auto layout = processor->getBusesLayout();
+    for (int i = 0; i < layout.inputBuses.size(); ++i)
+        layout.inputBuses.getReference (i) = processor->getBus (true, i)->getDefaultLayout();
+    for (int i = 0; i < layout.outputBuses.size(); ++i)
+        layout.outputBuses.getReference (i) = processor->getBus (false, i)->getDefaultLayout();
+    processor->setBusesLayout (layout);
+
+    if (host->get_extension != nullptr)
+        hostTail = static_cast<const clap_host_tail_t*> (host->get_extension (host, CLAP_EXT_TAIL));
+
+    // JUCE may already watch descriptors (an X connection opened by an earlier instance).
+    fdCallbacksChanged();
+    return true;
+}
+
+bool ClapJuceWrapper::activate (double sampleRate, uint32_t, uint32_t maxFrames) noexcept
+{
+    if (latencyChangePending.load() && hostLatency != nullptr)
+    {
+        if (hostLatency->changed != nullptr)
+        {
+            checkMainThreadForHostCall ("latency.changed");
+            hostLatency->changed (host);
+            latencyChangePending = false;
+        }
+        else
+        {
+            reportPartialHostExtension ("clap_host_latency");
+        }
+    }
+
+    try
+    {
+        processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
+        processor->prepareToPlay (sampleRate, (int) maxFrames);
+        midiBuffer.ensureSize (2048);
+        midiBuffer.clear();
+
+        int inputChannels = 0;
+        for (const auto count : declaredInputChannels)
+            inputChannels += count;
+        spareChannels.setSize (juce::jmin (inputChannels, maxChannels), (int) maxFrames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        reportPluginMisbehaviour ("not enough memory to activate the plugin with this maximum frame count");
+        return false;
+    }
+
+    reportedTail = tailInSamples (*processor, sampleRate);
+    if (processorClapProperties != nullptr)
+        storeWithFence (processorClapProperties->is_active, true);
+    return true;
+}
+
+void ClapJuceWrapper::deactivate() noexcept
+{
+    if (processorClapProperties != nullptr)
+        storeWithFence (processorClapProperties->is_active, false);
+}
+
+bool ClapJuceWrapper::startProcessing() noexcept
+{
+    if (processorClapProperties != nullptr)
+        storeWithFence (processorClapProperties->is_processing, true);
+    return true;
+}
+
+void ClapJuceWrapper::stopProcessing() noexcept
+{
+    if (processorClapProperties != nullptr)
+        storeWithFence (processorClapProperties->is_processing, false);
+}
+
+void ClapJuceWrapper::reset() noexcept
+{
+    processor->reset();
+}
+
+//==============================================================================================
+// Main-thread services
+
+void ClapJuceWrapper::onTimer (clap_id) noexcept
+{
+    const juce::ScopedJuceInitialiser_GUI keepJuceAlive;
+    const juce::MessageManagerLock lock;
+    for (int i = 0; i < maxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+void ClapJuceWrapper::onPosixFd (int fd, clap_posix_fd_flags_t) noexcept
+{
+    const juce::ScopedJuceInitialiser_GUI keepJuceAlive;
+    const juce::MessageManagerLock lock;
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
+}
+
+void ClapJuceWrapper::fdCallbacksChanged()
+{
+    withdrawFds();
+    registeredFds = juce::LinuxEventLoopInternal::getRegisteredFds();
+
+    if (hostPosixFdSupport == nullptr)
+        return;
+    const auto& fds = *hostPosixFdSupport;
+    if (fds.register_fd == nullptr || fds.modify_fd == nullptr || fds.unregister_fd == nullptr)
+    {
+        reportPartialHostExtension ("clap_posix_fd_support");
+        return;
+    }
+    for (const auto fd : registeredFds)
+    {
+        checkMainThreadForHostCall ("posix_fd_support.register");
+        fds.register_fd (host, fd, CLAP_POSIX_FD_READ);
+    }
+}
+
+void ClapJuceWrapper::runOnMainThread (std::function<void()> callback)
+{
+    if (hostSaysMainThread())
+    {
+        callback();
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock (mainThreadQueueMutex);
+        mainThreadQueue.push_back (std::move (callback));
+    }
+    // Outside the lock: a host may call on_main_thread from inside request_callback.
+    host->request_callback (host);
+}
+
+//==============================================================================================
+// Audio
+
+bool ClapJuceWrapper::hostBuffersAreUsable (const clap_process_t& block) noexcept
+{
+    auto usable = [] (const clap_audio_buffer_t* buffers, uint32_t count, const std::vector<int>& declared)
+    {
+        if (count > 0 && buffers == nullptr)
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const auto& buffer = buffers[i];
+            if (i < declared.size() && (int) buffer.channel_count < declared[i])
+                return false;
+            if (buffer.channel_count > 0 && buffer.data32 == nullptr)
+                return false;
+            for (uint32_t c = 0; c < buffer.channel_count && c < (uint32_t) maxChannels; ++c)
+                if (buffer.data32[c] == nullptr)
+                    return false;
+        }
+        return true;
+    };
+
+    if (block.frames_count == 0
+        || (usable (block.audio_inputs, block.audio_inputs_count, declaredInputChannels)
+            && usable (block.audio_outputs, block.audio_outputs_count, declaredOutputChannels)))
+        return true;
+
+    reportHostMisbehaviour ("Host called clap_plugin.process() with audio buffers that do not match the audio ports");
+    return false;
+}
+
+clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexcept
+{
+    if (! hostBuffersAreUsable (*block))
+        return CLAP_PROCESS_ERROR;
+
+    hasTransport = block->transport != nullptr;
+    if (hasTransport)
+        currentTransport = *block->transport;
+    if (processorClapProperties != nullptr)
+        processorClapProperties->transport = hasTransport ? &currentTransport : nullptr;
+
+    parameters->drainTo (*block->out_events);
+
+    const auto& in = *block->in_events;
+    const uint32_t frames = block->frames_count;
+    const uint32_t numEvents = in.size (&in);
+    uint32_t nextEvent = 0;
+
+    auto applyEvents = [&] (bool onlyInsideBlock, uint32_t offset)
+    {
+        for (; nextEvent < numEvents; ++nextEvent)
+        {
+            const auto* event = in.get (&in, nextEvent);
+            if (event == nullptr)
+                continue;
+            if (onlyInsideBlock && (int32_t) event->time >= (int32_t) frames)
+                return;
+            processEvent (*event, offset);
+        }
+    };
+
+    if (frames == 0)
+    {
+        applyEvents (false, frames);
+        return CLAP_PROCESS_CONTINUE;
+    }
+
+    applyEvents (true, 0);
+
+    float* channels[maxChannels] = {};
+    int numOutputs = 0;
+    for (uint32_t b = 0; b < block->audio_outputs_count; ++b)
+        for (uint32_t c = 0; c < block->audio_outputs[b].channel_count && numOutputs < maxChannels; ++c)
+            channels[numOutputs++] = block->audio_outputs[b].data32[c];
+
+    // Inputs are read-only: they are copied into the outputs, or into spare channels when there
+    // are more inputs than outputs.
+    int numChannels = numOutputs;
+    int inputIndex = 0;
+    for (uint32_t b = 0; b < block->audio_inputs_count; ++b)
+    {
+        for (uint32_t c = 0; c < block->audio_inputs[b].channel_count && inputIndex < maxChannels; ++c, ++inputIndex)
+        {
+            const float* source = block->audio_inputs[b].data32[c];
+            if (inputIndex < numOutputs)
+            {
+                if (source != channels[inputIndex])
+                    juce::FloatVectorOperations::copy (channels[inputIndex], source, (int) frames);
+            }
+            else if (const int spare = numChannels - numOutputs; spare < spareChannels.getNumChannels())
+            {
+                channels[numChannels] = spareChannels.getWritePointer (spare);
+                juce::FloatVectorOperations::copy (channels[numChannels++], source, (int) frames);
+            }
+        }
+    }
+
+    juce::AudioBuffer<float> buffer (channels, numChannels, (int) frames);
+
+    if (processor->isSuspended())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear (channels[c], (int) frames);
+    }
+    else
+    {
+        processor->processBlock (buffer, midiBuffer);
+    }
+
+    if (processor->producesMidi())
+    {
+        for (const auto metadata : midiBuffer)
+        {
+            if (metadata.numBytes != 3)
+                continue;
+            clap_event_midi_t event {};
+            event.header = { sizeof (event), (uint32_t) metadata.samplePosition, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+            std::memcpy (event.data, metadata.data, 3);
+            block->out_events->try_push (block->out_events, &event.header);
+        }
+    }
+
+    if (! midiBuffer.isEmpty())
+        midiBuffer.clear();
+
+    applyEvents (false, frames);
+    updateTail();
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapJuceWrapper::processEvent (const clap_event_header_t& event, uint32_t offset) noexcept
+{
+    if (event.space_id != CLAP_CORE_EVENT_SPACE_ID)
+        return;
+
+    // An event shorter than its type's structure would be read past its end.
+    auto fits = [&event] (size_t size) { return event.size >= size; };
+    const int position = (int) (event.time - offset);
+
+    switch (event.type)
+    {
+        case CLAP_EVENT_NOTE_ON:
+        case CLAP_EVENT_NOTE_OFF:
+        {
+            if (! fits (sizeof (clap_event_note_t)))
+                return;
+            const auto& note = reinterpret_cast<const clap_event_note_t&> (event);
+            const auto velocity = std::isfinite (note.velocity) ? juce::jlimit (0.0f, 1.0f, (float) note.velocity) : 0.0f;
+            midiBuffer.addEvent (event.type == CLAP_EVENT_NOTE_ON ? juce::MidiMessage::noteOn (note.channel + 1, note.key & 127, velocity)
+                                                                  : juce::MidiMessage::noteOff (note.channel + 1, note.key & 127, velocity),
+                                 position);
+            return;
+        }
+        case CLAP_EVENT_PARAM_VALUE:
+            if (fits (sizeof (clap_event_param_value_t)))
+                parameters->applyHostValue (reinterpret_cast<const clap_event_param_value_t&> (event));
+            return;
+        case CLAP_EVENT_MIDI:
+            if (fits (sizeof (clap_event_midi_t)))
+                midiBuffer.addEvent (reinterpret_cast<const clap_event_midi_t&> (event).data, 3, position);
+            return;
+        case CLAP_EVENT_MIDI_SYSEX:
+        {
+            if (! fits (sizeof (clap_event_midi_sysex_t)))
+                return;
+            const auto& sysex = reinterpret_cast<const clap_event_midi_sysex_t&> (event);
+            if (sysex.buffer != nullptr && sysex.size > 0)
+                midiBuffer.addEvent (sysex.buffer, (int) sysex.size, position);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> ClapJuceWrapper::getPosition() const
+{
+    if (! hasTransport)
+        return {};
+
+    const auto& t = currentTransport;
+    constexpr double fixedPoint = (double) CLAP_BEATTIME_FACTOR;
+    PositionInfo info;
+
+    if ((t.flags & CLAP_TRANSPORT_HAS_TEMPO) != 0)
+        info.setBpm (t.tempo);
+    if ((t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) != 0)
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { t.tsig_num, t.tsig_denom });
+    if ((t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE) != 0)
+    {
+        info.setPpqPosition ((double) t.song_pos_beats / fixedPoint);
+        info.setPpqPositionOfLastBarStart ((double) t.bar_start / fixedPoint);
+        info.setBarCount (t.bar_number);
+        info.setLoopPoints (juce::AudioPlayHead::LoopPoints { (double) t.loop_start_beats / fixedPoint,
+                                                              (double) t.loop_end_beats / fixedPoint });
+    }
+    if ((t.flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE) != 0)
+    {
+        const double seconds = (double) t.song_pos_seconds / (double) CLAP_SECTIME_FACTOR;
+        info.setTimeInSeconds (seconds);
+        info.setTimeInSamples ((int64_t) (getActiveSampleRate() * seconds));
+    }
+    info.setIsPlaying ((t.flags & CLAP_TRANSPORT_IS_PLAYING) != 0);
+    info.setIsRecording ((t.flags & CLAP_TRANSPORT_IS_RECORDING) != 0);
+    info.setIsLooping ((t.flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0);
+    return info;
+}
+
+uint32_t ClapJuceWrapper::tailGet() const noexcept
+{
+    return isActive() ? tailInSamples (*processor, getActiveSampleRate()) : 0;
+}
+
+void ClapJuceWrapper::updateTail() noexcept
+{
+    const auto tail = tailGet();
+    if (tail == reportedTail)
+        return;
+    reportedTail = tail;
+    if (hostTail != nullptr && hostTail->changed != nullptr)
+        hostTail->changed (host);
+}
+
+//==============================================================================================
+// Parameters
+
+bool ClapJuceWrapper::paramsValueToText (clap_id id, double value, char* display, uint32_t size) noexcept
+{
+    return parameters->valueToText (id, value, display, size);
+}
+
+bool ClapJuceWrapper::paramsTextToValue (clap_id id, const char* display, double* value) noexcept
+{
+    return parameters->textToValue (id, display, *value);
+}
+
+void ClapJuceWrapper::paramsFlush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+{
+    parameters->drainTo (*out);
+    const uint32_t numEvents = in->size (in);
+    for (uint32_t i = 0; i < numEvents; ++i)
+        if (const auto* event = in->get (in, i))
+            processEvent (*event, 0);
+}
+
+void ClapJuceWrapper::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
+{
+    if (parameters->isApplyingHostChange())
+        return;
+    queueChange (ClapParameterBridge::ChangeType::value, index, newValue);
+}
+
+void ClapJuceWrapper::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
+{
+    if (auto* parameter = processor->getParameters()[index])
+        queueChange (ClapParameterBridge::ChangeType::gestureBegin, index, parameter->getValue());
+}
+
+void ClapJuceWrapper::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
+{
+    if (auto* parameter = processor->getParameters()[index])
+        queueChange (ClapParameterBridge::ChangeType::gestureEnd, index, parameter->getValue());
+}
+
+void ClapJuceWrapper::queueChange (ClapParameterBridge::ChangeType type, int index, float value)
+{
+    parameters->queueChange (type, index, value);
+
+    if (hostParams == nullptr)
+        return;
+    if (hostParams->rescan == nullptr || hostParams->clear == nullptr || hostParams->request_flush == nullptr)
+        reportPartialHostExtension ("clap_host_params");
+    else
+        hostParams->request_flush (host);
+}
+
+void ClapJuceWrapper::rescanParams (uint32_t flags)
+{
+    if (hostParams == nullptr)
+        return;
+    if (hostParams->rescan == nullptr || hostParams->clear == nullptr || hostParams->request_flush == nullptr)
+    {
+        reportPartialHostExtension ("clap_host_params");
+        return;
+    }
+    checkMainThreadForHostCall ("params.rescan");
+    hostParams->rescan (host, flags);
+}
+
+void ClapJuceWrapper::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.latencyChanged)
+        runOnMainThread ([this]
+        {
+            if (isBeingDestroyed() || hostLatency == nullptr)
+                return;
+            if (hostLatency->changed == nullptr)
+            {
+                reportPartialHostExtension ("clap_host_latency");
+                return;
+            }
+            latencyChangePending = true;
+            host->request_restart (host);
+        });
+
+    if (details.programChanged)
+        runOnMainThread ([this] { if (! isBeingDestroyed()) rescanParams (CLAP_PARAM_RESCAN_VALUES); });
+
+    if (details.nonParameterStateChanged)
+        runOnMainThread ([this]
+        {
+            if (isBeingDestroyed() || hostState == nullptr)
+                return;
+            if (hostState->mark_dirty == nullptr)
+            {
+                reportPartialHostExtension ("clap_host_state");
+                return;
+            }
+            checkMainThreadForHostCall ("state.mark_dirty");
+            hostState->mark_dirty (host);
+        });
+
+    if (details.parameterInfoChanged)
+        runOnMainThread ([this]
+        {
+            if (! isBeingDestroyed())
+                rescanParams (CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);
+        });
+}
+
+//==============================================================================================
+// State, ports, render, track info
+
+bool ClapJuceWrapper::stateSave (const clap_ostream_t* stream) noexcept
+{
+    const juce::ScopedLock lock (stateMutex);
+    stateChunk.reset();
+    processor->getStateInformation (stateChunk);
+    return ClapStateStreams::writeAll (*stream, stateChunk.getData(), stateChunk.getSize());
+}
+
+bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
+{
+    const juce::ScopedLock lock (stateMutex);
+    stateChunk.reset();
+
+    // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
+    const bool ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
+    if (ok)
+        processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
+    stateChunk.reset();
+    return ok;
+}
+
+bool ClapJuceWrapper::isStateOfThisPlugin (const juce::MemoryBlock& bytes) const
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    return xml != nullptr && xml->hasTagName (processor->getName().removeCharacters (" ") + "_SETTINGS");
+}
+
+uint32_t ClapJuceWrapper::audioPortsCount (bool isInput) const noexcept
+{
+    return (uint32_t) processor->getBusCount (isInput);
+}
+
+bool ClapJuceWrapper::audioPortsInfo (uint32_t index, bool isInput, clap_audio_port_info_t* info) const noexcept
+{
+    const auto* bus = processor->getBus (isInput, (int) index);
+    if (bus == nullptr)
+        return false;
+
+    constexpr clap_id inputIdBase = 32768, outputIdBase = 1;
+    const auto layout = bus->getDefaultLayout();
+    *info = {};
+    info->id = index + (isInput ? inputIdBase : outputIdBase);
+    bus->getName().copyToUTF8 (info->name, sizeof (info->name));
+    info->flags = index == 0 ? CLAP_AUDIO_PORT_IS_MAIN : 0;
+    if (processor->supportsDoublePrecisionProcessing())
+        info->flags |= CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS | CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE;
+    info->in_place_pair = processor->getBus (! isInput, (int) index) != nullptr ? index + (isInput ? outputIdBase : inputIdBase)
+                                                                               : CLAP_INVALID_ID;
+    info->channel_count = (uint32_t) layout.size();
+    info->port_type = layout == juce::AudioChannelSet::mono()     ? CLAP_PORT_MONO
+                      : layout == juce::AudioChannelSet::stereo() ? CLAP_PORT_STEREO
+                                                                  : nullptr;
+    return true;
+}
+
+uint32_t ClapJuceWrapper::notePortsCount (bool isInput) const noexcept
+{
+    return (isInput ? processor->acceptsMidi() : processor->producesMidi()) ? 1 : 0;
+}
+
+bool ClapJuceWrapper::renderSetMode (clap_plugin_render_mode mode) noexcept
+{
+    processor->setNonRealtime (mode != CLAP_RENDER_REALTIME);
+    return true;
+}
+
+void ClapJuceWrapper::trackInfoChanged() noexcept
+{
+    checkMainThreadForHostCall ("track_info.get");
+    clap_track_info_t info {};
+    if (! hostTrackInfo->get (host, &info))
+        return;
+
+    juce::AudioProcessor::TrackProperties properties;
+    properties.colour = juce::Colours::transparentBlack;
+    if ((info.flags & CLAP_TRACK_INFO_HAS_TRACK_NAME) != 0)
+        properties.name = juce::String::fromUTF8 (info.name, (int) strnlen (info.name, sizeof (info.name)));
+    if ((info.flags & CLAP_TRACK_INFO_HAS_TRACK_COLOR) != 0)
+        properties.colour = juce::Colour (info.color.red, info.color.green, info.color.blue, info.color.alpha);
+    processor->updateTrackProperties (properties);
+}
+
+//==============================================================================================
+// Editor
+
+bool ClapJuceWrapper::guiIsApiSupported (const char* api, bool isFloating) noexcept
+{
+    // Only embedding into an X11 window is implemented.
+    return ! isFloating && std::strcmp (api, CLAP_WINDOW_API_X11) == 0;
+}
+
+bool ClapJuceWrapper::guiCreate (const char* api, bool isFloating) noexcept
+{
+    if (api == nullptr || ! guiIsApiSupported (api, isFloating))
+        return false;
+
+    const juce::MessageManagerLock lock;
+    if (editorWrapper == nullptr)
+        editorWrapper = std::make_unique<EditorWrapperComponent> (*processor, [this] (int width, int height)
+        {
+            if (hostGui == nullptr || hostGui->request_resize == nullptr)
+                return;
+            checkMainThreadForHostCall ("gui.request_resize");
+            hostGui->request_resize (host, (uint32_t) width, (uint32_t) height);
+        });
+
+    auto* editor = processor->createEditorIfNeeded();
+    if (editor == nullptr)
+        return false;
+
+    ClapContextMenuHost menuHost { host, hostContextMenu,
+                                   [this] (const char* method) { checkMainThreadForHostCall (method); },
+                                   [this] (const char* name) { reportPartialHostExtension (name); } };
+    editorWrapper->setEditor (editor, std::make_unique<EditorHostContext> (std::move (menuHost), parameters->getClapIdByParam()), guiScale);
+    return true;
+}
+
+void ClapJuceWrapper::guiDestroy() noexcept
+{
+    if (editorWrapper != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editorWrapper.reset();
+    }
+    guiParented = false;
+}
+
+bool ClapJuceWrapper::guiSetScale (double scale) noexcept
+{
+    if (! std::isfinite (scale) || scale <= 0.0)
+        return false;
+
+    // Hosts that think in percent send 100 for 1.
+    guiScale = (float) (scale > 50.0 ? scale * 0.01 : scale);
+    if (editorWrapper != nullptr && editorWrapper->getEditor() != nullptr)
+        editorWrapper->applyScale (guiScale);
+    return true;
+}
+
+bool ClapJuceWrapper::guiGetSize (uint32_t* width, uint32_t* height) noexcept
+{
+    const juce::MessageManagerLock lock;
+    if (editorWrapper == nullptr || editorWrapper->getEditor() == nullptr)
+    {
+        *width = 1000;
+        *height = 800;
+        return false;
+    }
+    *width = (uint32_t) editorWrapper->getWidth();
+    *height = (uint32_t) editorWrapper->getHeight();
+    return true;
+}
+
+bool ClapJuceWrapper::guiCanResize() const noexcept
+{
+    if (editorWrapper == nullptr || editorWrapper->getEditor() == nullptr)
+        return true;
+    return editorWrapper->getEditor()->isResizable();
+}
+
+bool ClapJuceWrapper::guiAdjustSize (uint32_t* width, uint32_t* height) noexcept
+{
+    return editorWrapper != nullptr && editorWrapper->adjustSize (*width, *height, guiScale);
+}
+
+bool ClapJuceWrapper::guiSetSize (uint32_t width, uint32_t height) noexcept
+{
+    if (editorWrapper == nullptr || editorWrapper->getEditor() == nullptr || ! editorWrapper->getEditor()->isResizable())
+        return false;
+    editorWrapper->setSize ((int) width, (int) height);
+    return true;
+}
+
+bool ClapJuceWrapper::guiSetParent (const clap_window_t* window) noexcept
+{
+    if (editorWrapper == nullptr || window->x11 == 0)
+        return false;
+
+    const juce::MessageManagerLock lock;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
+    {
+        reportPluginMisbehaviour ("clap_plugin_gui.set_parent() failed: there is no X display");
+        return false;
+    }
+
+    editorWrapper->setVisible (false);
+    editorWrapper->addToDesktop (0, (void*) (uintptr_t) window->x11);
+    auto* peerWindow = editorWrapper->getWindowHandle();
+    if (peerWindow == nullptr)
+        return false;
+
+    juce::X11Symbols::getInstance()->xReparentWindow (display, (::Window) (uintptr_t) peerWindow, (::Window) window->x11, 0, 0);
+    editorWrapper->setVisible (true);
+    guiParented = true;
+    return true;
+}
+
+bool ClapJuceWrapper::guiShow() noexcept
+{
+    return guiParented && editorWrapper != nullptr && editorWrapper->getEditor() != nullptr;
+}

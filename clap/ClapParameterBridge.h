@@ -1,0 +1,90 @@
+// The parameter half of the CLAP bridge: a stable CLAP id per JUCE parameter (the hash of its
+// ID text), the host's view of each parameter (info, value, texts) in the CLAP value domain, the
+// hand-over of host values to the parameters, and the lock-free queue that carries plug-in-side
+// changes and gestures to the host as output events.
+//
+// Threads: the maps are built at construction and read-only afterwards ([any]). The queue has
+// one writer (the thread that changes parameters, normally [message]) and one reader (process
+// on [audio], or params.flush), never both readers at once. Host values are applied on the
+// thread of process or flush. Owns nothing but its maps and queue; the parameters belong to the
+// processor, which outlives this object.
+#pragma once
+
+#include "ClapExtensions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class ClapParameterBridge
+{
+public:
+    // One per CLAP id; its address is the id's cookie and stays valid for the bridge's life.
+    struct ParamRecord
+    {
+        juce::AudioProcessorParameter* parameter = nullptr;
+        juce::RangedAudioParameter* rangedParameter = nullptr;
+    };
+
+    enum class ChangeType : uint32_t
+    {
+        value = CLAP_EVENT_PARAM_VALUE,
+        gestureBegin = CLAP_EVENT_PARAM_GESTURE_BEGIN,
+        gestureEnd = CLAP_EVENT_PARAM_GESTURE_END
+    };
+
+    static constexpr int queueSize = 65536;
+
+    explicit ClapParameterBridge (juce::AudioProcessor& processor);
+
+    // juce::String::hashCode of the ID text read as unsigned.                               [any]
+    static clap_id clapIdFor (const juce::String& parameterId) noexcept;
+
+    uint32_t count() const noexcept { return (uint32_t) allClapIds.size(); }                // [any]
+    bool isValidId (clap_id id) const noexcept { return allClapIds.count (id) != 0; }       // [any]
+    clap_id idForIndex (int index) const noexcept;                                          // [any]
+    const std::unordered_map<const juce::AudioProcessorParameter*, clap_id>& getClapIdByParam() const noexcept { return clapIdByParam; }
+
+    bool info (uint32_t index, clap_param_info_t& info) const noexcept;                     // [main]
+    bool value (clap_id id, double& value) const noexcept;                                  // [main]
+    bool valueToText (clap_id id, double value, char* display, uint32_t size) const noexcept; // [main]
+    // False for text the parameter cannot read.                                             [main]
+    bool textToValue (clap_id id, const char* text, double& value) const noexcept;
+
+    // Sets the parameter from a host event; non-finite values are dropped, others clamped to
+    // the range. The change is not queued back to the host.                      [audio or flush]
+    void applyHostValue (const clap_event_param_value_t& event) noexcept;
+    // True while this bridge hands a host value to the listeners on the calling thread.   [any]
+    bool isApplyingHostChange() const noexcept;
+
+    // Queues a plug-in-side event; returns false when the queue is full. Values and gesture
+    // begins leave room for one gesture end per parameter, so a gesture always ends.  [message]
+    bool queueChange (ChangeType type, int parameterIndex, float normalisedValue) noexcept;
+    // Moves every queued event into the host's output list.                       [audio or flush]
+    void drainTo (const clap_output_events_t& out) noexcept;
+
+private:
+    struct ParamChangeEntry
+    {
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        clap_id clapId = 0;
+        float value = 0.0f;   // in the CLAP domain
+    };
+
+    const ParamRecord* recordFor (clap_id id) const noexcept;
+    static bool usesPlainValues (const ParamRecord& record) noexcept;
+    static float toClapDomain (const ParamRecord& record, float normalised) noexcept;
+    static float fromClapDomain (const ParamRecord& record, float clapValue) noexcept;
+
+    juce::AudioProcessor& processor;
+    juce::Array<juce::AudioProcessorParameter*> juceParameters;
+    std::unordered_map<clap_id, ParamRecord> paramByClapId;
+    std::unordered_map<const juce::AudioProcessorParameter*, clap_id> clapIdByParam;
+    std::unordered_set<clap_id> allClapIds;
+
+    juce::AbstractFifo paramChangeQueue { queueSize };
+    std::unique_ptr<ParamChangeEntry[]> queueSlots { new ParamChangeEntry[queueSize] };
+};
