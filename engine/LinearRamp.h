@@ -56,7 +56,9 @@ struct BasicLinearRamp
     void setRampTime (double seconds, double rate) noexcept
     {
         sampleRate = rate;
-        length = static_cast<int> (std::floor (seconds * rate));
+        // The small allowance keeps a time given in float (0.01f is 0.0099999998) from losing a
+        // whole step: 0.01 s at 48 kHz is 480 steps, not 479.
+        length = static_cast<int> (std::floor (seconds * rate + 1.0e-4));
         countdown = -1;
         current = target;
     }
