@@ -29,11 +29,11 @@ public:
     /** Compresses and saturates channels 0 and 1 of the gesture buffer in place. [audio] */
     void process (juce::AudioBuffer<float>& gestureBuffer, int numSamples) noexcept;
 
-    /** Mixes channels 0 and 1 of the gesture buffer into the chain buffer:
-        x += (g - x) * m, with m taken per sample from the mix ramp (one step per sample). [audio] */
-    template <typename Ramp>
+    /** Mixes channels 0 and 1 of the gesture buffer into the chain buffer: x += (g - x) * m,
+        with m = nextMix() called once per sample (for example one step of a smoothed mix). [audio] */
+    template <typename NextMix>
     static void mixInto (juce::AudioBuffer<float>& chain, const juce::AudioBuffer<float>& gestureBuffer,
-                         int numSamples, Ramp& mix) noexcept
+                         int numSamples, NextMix&& nextMix) noexcept
     {
         auto* left = chain.getWritePointer (0);
         auto* right = chain.getWritePointer (1);
@@ -42,7 +42,7 @@ public:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float m = mix.getNextValue();
+            const float m = nextMix();
             left[i] += (g0[i] - left[i]) * m;
             right[i] += (g1[i] - right[i]) * m;
         }

@@ -1,17 +1,11 @@
-#include "GestureCompressor.h"
-
 #include <gtest/gtest.h>
+
+#include "GestureCompressor.h"
 
 #include <cmath>
 
 namespace
 {
-struct FixedMix
-{
-    float value;
-    float getNextValue() noexcept { return value; }
-};
-
 // Runs a constant-magnitude signal long enough for amount, envelope and gain to settle and
 // returns the last output sample of channel 0.
 float settledOutput (float amount, float level, int channelSign = 1)
@@ -86,14 +80,12 @@ TEST (GestureCompressor, MixZeroLeavesChainUnchangedAndMixOneReplacesIt)
     }
     juce::AudioBuffer<float> original (chain);
 
-    FixedMix zero { 0.0f };
-    GestureCompressor::mixInto (chain, gesture, 64, zero);
+    GestureCompressor::mixInto (chain, gesture, 64, [] { return 0.0f; });
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ (chain.getSample (ch, i), original.getSample (ch, i));
 
-    FixedMix one { 1.0f };
-    GestureCompressor::mixInto (chain, gesture, 64, one);
+    GestureCompressor::mixInto (chain, gesture, 64, [] { return 1.0f; });
     for (int i = 0; i < 64; ++i)
     {
         ASSERT_FLOAT_EQ (chain.getSample (0, i), 0.7f);
