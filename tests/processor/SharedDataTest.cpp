@@ -1,0 +1,153 @@
+// gtest comes first: the X11 headers that JUCE pulls in define None, which gtest also uses.
+#include <gtest/gtest.h>
+
+#include "BinaryData.h"
+#include "SharedData.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+juce::Image twoPixels (juce::Colour first, juce::Colour second)
+{
+    juce::Image picture (juce::Image::ARGB, 2, 1, true, juce::SoftwareImageType());
+    picture.setPixelAt (0, 0, first);
+    picture.setPixelAt (1, 0, second);
+    return picture;
+}
+
+void expectRgb (const juce::Image& picture, int x, int r, int g, int b)
+{
+    const auto c = picture.getPixelAt (x, 0);
+    EXPECT_EQ ((int) c.getRed(), r) << "x " << x;
+    EXPECT_EQ ((int) c.getGreen(), g) << "x " << x;
+    EXPECT_EQ ((int) c.getBlue(), b) << "x " << x;
+}
+
+// Pumps the message loop until the condition holds or a few seconds pass.
+template <typename Condition>
+bool dispatchUntil (Condition condition)
+{
+    for (int i = 0; i < 400 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+} // namespace
+
+TEST (SharedData, OneInstancePerProcessRebuiltAfterTheLastRelease)
+{
+    auto first = SharedData::getInstance();
+    auto second = SharedData::getInstance();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first, second);
+
+    std::weak_ptr<SharedData> watch = first;
+    first->brightness = 0.25f;
+    first.reset();
+    second.reset();
+    EXPECT_TRUE (watch.expired());
+
+    auto third = SharedData::getInstance();
+    EXPECT_EQ (third->brightness, 0.0f);
+}
+
+TEST (SharedData, TablesPointIntoTheEmbeddedData)
+{
+    auto shared = SharedData::getInstance();
+    const char* names[] = { "Temple of Mercury", "Piscina Mirabilis", "Cisternone" };
+    const char* places[] = { "Naples, Italy", "Naples, Italy", "Livorno, Italy" };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (shared->spaces[(size_t) i].name, names[i]);
+        EXPECT_EQ (shared->spaces[(size_t) i].place, places[i]);
+        EXPECT_EQ (shared->spaces[(size_t) i].layout, i == 2 ? 1 : 0);
+        EXPECT_TRUE (shared->spaces[(size_t) i].mapLink.isWellFormed());
+    }
+
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("Piscina_gun_2_wav", size);
+    EXPECT_EQ (shared->impulseResponses[7].data, data);
+    EXPECT_EQ (shared->impulseResponses[7].size, (std::uint64_t) size);
+}
+
+TEST (SharedData, BrightnessAndContrastArithmetic)
+{
+    const auto picture = twoPixels (juce::Colour (100, 200, 30), juce::Colour (250, 10, 128));
+
+    const auto unchanged = SharedData::applyBrightnessContrast (picture, 0.0f, 0.0f);
+    expectRgb (unchanged, 0, 100, 200, 30);
+
+    const auto brighter = SharedData::applyBrightnessContrast (picture, 0.5f, 0.0f);
+    expectRgb (brighter, 0, 164, 255, 94);   // +64, clamped at 255
+    expectRgb (brighter, 1, 255, 74, 192);
+
+    // factor 259 x 355 / (255 x 159), about 2.268, around 128
+    const auto contrasted = SharedData::applyBrightnessContrast (picture, 0.0f, 1.0f);
+    expectRgb (contrasted, 0, 64, 255, 0);
+    expectRgb (contrasted, 1, 255, 0, 128);
+
+    EXPECT_EQ (picture.getPixelAt (0, 0), juce::Colour (100, 200, 30));   // the source is left alone
+    EXPECT_FALSE (SharedData::applyBrightnessContrast ({}, 0.5f, 0.5f).isValid());
+}
+
+TEST (SharedData, RoundedCornersAreTransparentOnlyWhereAsked)
+{
+    juce::Image empty;
+    SharedData::roundImageCorners (empty, true, 8.0f);   // nothing to do, must not fail
+
+    juce::Image picture (juce::Image::ARGB, 40, 30, true, juce::SoftwareImageType());
+    picture.clear (picture.getBounds(), juce::Colours::orange);
+    auto topOnly = picture.createCopy();
+    SharedData::roundImageCorners (topOnly, true, 8.0f);
+    SharedData::roundImageCorners (picture, false, 8.0f);
+
+    EXPECT_EQ (topOnly.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (topOnly.getPixelAt (39, 0).getAlpha(), 0);
+    EXPECT_GT (topOnly.getPixelAt (0, 29).getAlpha(), 250);   // square, up to edge smoothing
+    EXPECT_GT (topOnly.getPixelAt (39, 29).getAlpha(), 250);
+    EXPECT_EQ (topOnly.getPixelAt (20, 15), juce::Colours::orange);
+    EXPECT_EQ (picture.getPixelAt (0, 29).getAlpha(), 0);
+    EXPECT_EQ (picture.getPixelAt (39, 29).getAlpha(), 0);
+}
+
+TEST (SharedData, ThreadPublishesTheRenderThenCallsBack)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto shared = SharedData::getInstance();
+
+    std::atomic<int> calls { 0 };
+    shared->brightness = 0.2f;
+    shared->onPicturesRendered = [&calls] { ++calls; };
+    shared->startThread();
+
+    EXPECT_TRUE (dispatchUntil ([&] { return calls.load() == 1 && ! shared->isThreadRunning(); }));
+
+    // Two renders with the same settings give the same pictures.
+    const auto before = shared->environmentPictures[0];
+    shared->startThread();
+    EXPECT_TRUE (dispatchUntil ([&] { return calls.load() == 2 && ! shared->isThreadRunning(); }));
+    if (before.isValid())
+    {
+        EXPECT_NE (shared->environmentPictures[0], before);   // a new image object
+        EXPECT_EQ (shared->environmentPictures[0].getPixelAt (400, 300), before.getPixelAt (400, 300));
+    }
+
+    shared->onPicturesRendered = nullptr;
+}
+
+TEST (SharedData, ReleasingDuringARenderJoinsTheThreadWithoutCallingBack)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::atomic<int> calls { 0 };
+    {
+        auto shared = SharedData::getInstance();
+        shared->contrast = 0.3f;
+        shared->onPicturesRendered = [&calls] { ++calls; };
+        shared->startThread();
+        // The last holder goes while the thread waits for the message thread, which is here.
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calls.load(), 0);
+    EXPECT_FALSE (SharedData::getInstance()->onPicturesRendered);
+}
