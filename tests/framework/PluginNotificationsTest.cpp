@@ -2,9 +2,8 @@
 
 #include "GlobalSettings.h"
 #include "PluginNotifications.h"
+#include "TemporaryDataHome.h"
 #include "TestHttpServer.h"
-
-#include <cstdlib>
 
 using torvix::PluginNotifications;
 
@@ -18,26 +17,14 @@ juce::String document (const juce::String& version, const juce::String& kind = "
 class PluginNotificationsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dataHome = juce::File::createTempFile ("quirvale-news");
-        ASSERT_TRUE (dataHome.createDirectory());
-        ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-        ASSERT_TRUE (server.isListening());
-    }
-
-    void TearDown() override
-    {
-        ::unsetenv ("XDG_DATA_HOME");
-        dataHome.deleteRecursively();
-    }
+    void SetUp() override { ASSERT_TRUE (server.isListening()); }
 
     std::unique_ptr<PluginNotifications> makeService()
     {
         return std::make_unique<PluginNotifications> ("Quirvale", server.address());
     }
 
-    juce::File cacheFile() const { return dataHome.getChildFile ("Orvalis/Temp/News/Quirvale.ovn"); }
+    juce::File cacheFile() const { return dataHome.getFolder().getChildFile ("Orvalis/Temp/News/Quirvale.ovn"); }
 
     void writeCache (const juce::String& text, double ageHours)
     {
@@ -54,7 +41,7 @@ protected:
 
     static void finishFetch (PluginNotifications& service) { ASSERT_TRUE (service.waitForThreadToExit (10000)); }
 
-    juce::File dataHome;
+    TemporaryDataHome dataHome;
     TestHttpServer server;
 };
 } // namespace
