@@ -1,0 +1,180 @@
+#include "RoomGeometry.h"
+
+namespace
+{
+constexpr float earOffset = 0.09f;        // metres from the centre to each ear
+constexpr float speedOfSound = 343.0f;    // m/s
+constexpr double smoothingTime = 0.1;     // seconds, after preparation
+
+template <typename Smoother>
+void jumpToTarget (Smoother& smoother) noexcept
+{
+    smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+}
+} // namespace
+
+RoomGeometry::RoomGeometry()
+{
+    lowPass.setType (SmoothedTptFilter::lowPass);
+    lowPass.setResonance (true, 0.5f);
+}
+
+void RoomGeometry::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    maxOffset = juce::jmax (scale, 0.1f);
+    lowPass.prepare (sampleRate);
+
+    maxDelaySamples = (std::uint64_t) std::ceil (std::hypot (maxOffset + earOffset, maxOffset) / speedOfSound * sampleRate) + 4;
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
+
+    for (auto* line : { &delayLineLeft, &delayLineRight })
+    {
+        line->prepare (spec);
+        line->setMaximumDelayInSamples ((int) maxDelaySamples);
+        line->reset();
+    }
+
+    smoothingSeconds = (float) smoothingTime;
+
+    for (auto* smoother : { &positionXSmoother, &positionYSmoother, &delayLeftSmoother, &delayRightSmoother,
+                            &gainLeftSmoother, &gainRightSmoother, &distanceGainSmoother })
+        smoother->reset (sampleRate, smoothingTime);
+
+    positionXSmoother.setCurrentAndTargetValue (clampedX);
+    positionYSmoother.setCurrentAndTargetValue (clampedY);
+    delayLeftSmoother.setCurrentAndTargetValue (0.0f);
+    delayRightSmoother.setCurrentAndTargetValue (0.0f);
+    gainLeftSmoother.setCurrentAndTargetValue (1.0f);
+    gainRightSmoother.setCurrentAndTargetValue (1.0f);
+    distanceGainSmoother.setCurrentAndTargetValue (1.0f);
+    lowPass.reset (true);
+
+    // The rate may have changed, so the targets are recomputed even at an unchanged position.
+    updateTargets (clampedX, clampedY);
+}
+
+void RoomGeometry::placeAt (float x, float y)
+{
+    setPositionTargets (x, y);
+    jumpToTarget (positionXSmoother);
+    jumpToTarget (positionYSmoother);
+    updateTargets (clampedX, clampedY);
+
+    for (auto* smoother : { &delayLeftSmoother, &delayRightSmoother, &gainLeftSmoother, &gainRightSmoother,
+                            &distanceGainSmoother })
+        jumpToTarget (*smoother);
+
+    lowPass.setCutoff (true, cutoffFor (clampedY));
+}
+
+void RoomGeometry::setPosition (float x, float y)
+{
+    if (x == lastX && y == lastY)
+        return;
+
+    updateTargets (x, y);
+}
+
+void RoomGeometry::updateTargets (float x, float y)
+{
+    lastX = x;
+    lastY = y;
+
+    const auto maxDelay = (float) (maxDelaySamples - 1);
+    const auto delayFor = [this, maxDelay] (float distance)
+    {
+        return juce::jlimit (0.0f, maxDelay, (float) (distance / speedOfSound * sampleRate));
+    };
+
+    delayLeftSmoother.setTargetValue (delayFor (std::hypot (x + earOffset, y)));
+    delayRightSmoother.setTargetValue (delayFor (std::hypot (x - earOffset, y)));
+
+    const auto u = juce::jlimit (0.0f, 1.0f, (invertedRoom ? -x : x) / maxOffset * 0.5f + 0.5f);
+    const auto angle = std::pow (u, panPower) * juce::MathConstants<float>::halfPi;
+    gainLeftSmoother.setTargetValue (juce::MathConstants<float>::sqrt2 * std::cos (angle));
+    gainRightSmoother.setTargetValue (juce::MathConstants<float>::sqrt2 * std::sin (angle));
+
+    const auto inFront = std::sqrt (x * x + y * y) - std::abs (x);
+    const auto base = juce::jlimit (0.0f, 3.0f, distanceGainBase / (1.0f + inFront));
+    distanceGainSmoother.setTargetValue (std::pow (base, distanceGainPower));
+
+    lowPass.setCutoffRamped (cutoffFor (y));
+}
+
+float RoomGeometry::cutoffFor (float y) const noexcept
+{
+    const auto nyquistLimit = (float) (0.4999 * sampleRate);
+    const auto v = 1.0f - 0.2f * y;
+
+    if (v < 0.05f)
+        return juce::jmin (nyquistLimit, 430000.0f);
+
+    if (v > 1000.0f)
+        return 500.0f;
+
+    const auto z = 21500.0f / v;
+
+    if (! std::isfinite (z))
+        return juce::jmin (nyquistLimit, 500.0f);
+
+    return z < 500.0f ? 500.0f : juce::jmin (nyquistLimit, z);
+}
+
+void RoomGeometry::setPositionTargets (float x, float y)
+{
+    clampedX = juce::jlimit (-maxOffset, maxOffset, x);
+    clampedY = juce::jlimit (-maxOffset, maxOffset, y);
+    positionXSmoother.setTargetValue (clampedX);
+    positionYSmoother.setTargetValue (clampedY);
+}
+
+void RoomGeometry::followPosition (float x, float y)
+{
+    setPositionTargets (x, y);
+    setPosition (clampedX, clampedY);
+    advancePosition();
+}
+
+void RoomGeometry::jumpPosition (float x, float y)
+{
+    setPositionTargets (x, y);
+    setPosition (clampedX, clampedY);
+
+    // Jumps without shortening the smoothers' ramps, so that position changes made after the
+    // LFO is switched off glide again instead of clicking.
+    for (auto* smoother : { &positionXSmoother, &positionYSmoother, &delayLeftSmoother, &delayRightSmoother,
+                            &gainLeftSmoother, &gainRightSmoother, &distanceGainSmoother })
+        jumpToTarget (*smoother);
+}
+
+void RoomGeometry::advancePosition()
+{
+    const auto x = positionXSmoother.getNextValue();
+    const auto y = positionYSmoother.getNextValue();
+    setPosition (x, y);
+}
+
+void RoomGeometry::processSample (float& left, float& right) noexcept
+{
+    const auto delayLeft = delayLeftSmoother.getNextValue();
+    const auto delayRight = delayRightSmoother.getNextValue();
+    const auto gainLeft = gainLeftSmoother.getNextValue();
+    const auto gainRight = gainRightSmoother.getNextValue();
+    const auto distanceGain = distanceGainSmoother.getNextValue();
+
+    delayLineLeft.setDelay (delayLeft);
+    delayLineRight.setDelay (delayRight);
+    const auto delayedLeft = delayLineLeft.popSample (0);
+    const auto delayedRight = delayLineRight.popSample (0);
+    delayLineLeft.pushSample (0, left);
+    delayLineRight.pushSample (0, right);
+
+    const auto filteredLeft = lowPass.processSampleRamped (delayedLeft, 0);
+    const auto filteredRight = lowPass.processSampleRamped (delayedRight, 1);
+
+    left = juce::jlimit (-2.0f, 2.0f, filteredLeft * gainLeft * distanceGain);
+    right = juce::jlimit (-2.0f, 2.0f, filteredRight * gainRight * distanceGain);
+}
