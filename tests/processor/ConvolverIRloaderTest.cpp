@@ -2,24 +2,22 @@
 
 #include "ConvolverIRloader.h"
 #include "TestAudioFiles.h"
+#include "TemporaryFolderTest.h"
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
-struct GestureFiles : ::testing::Test
+struct GestureFiles : TemporaryFolderTest
 {
-    juce::TemporaryFile tempFolder;
-    juce::File folder;
     torvix::ConvolverIRloader loader;
     juce::Array<juce::File> files;
     int swaps = 0;
 
     void SetUp() override
     {
-        folder = tempFolder.getFile();
-        ASSERT_TRUE (folder.createDirectory());
+        TemporaryFolderTest::SetUp();
         loader.loadJob = [this] (int i)
         {
             if (juce::isPositiveAndBelow (i, files.size()))
@@ -27,8 +25,6 @@ struct GestureFiles : ::testing::Test
         };
         loader.swapJob = [this] { ++swaps; };
     }
-
-    void TearDown() override { folder.deleteRecursively(); }
 
     // A gesture that is a single impulse at `delay`, so a full-wet render is the input delayed.
     juce::File impulse (const juce::String& name, int delay, int length = 64)

@@ -2,22 +2,12 @@
 
 #include "GestureScan.h"
 #include "TestAudioFiles.h"
+#include "TemporaryFolderTest.h"
 
 namespace
 {
-struct SamplesFolder : ::testing::Test
+struct SamplesFolder : TemporaryFolderTest
 {
-    juce::TemporaryFile tempFolder;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = tempFolder.getFile();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     juce::File touch (const juce::String& relativePath) const
     {
         auto file = folder.getChildFile (relativePath);

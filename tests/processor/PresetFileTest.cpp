@@ -1,29 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "PresetFile.h"
+#include "TemporaryFolderTest.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-struct PresetFolder : ::testing::Test
+struct PresetFolder : TemporaryFolderTest
 {
-    juce::TemporaryFile tempFolder;
-    juce::File folder;
-
-    void SetUp() override
-    {
-        folder = tempFolder.getFile();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
-        folder.deleteRecursively();
-    }
-
     static juce::XmlElement state (double wet)
     {
         juce::XmlElement element ("Quirvale_SETTINGS");
