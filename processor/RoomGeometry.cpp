@@ -72,7 +72,7 @@ void RoomGeometry::placeAt (float x, float y)
 
 void RoomGeometry::setPosition (float x, float y)
 {
-    if (x == lastX && y == lastY)
+    if (x == lastX && y == lastY && invertedRoom.load (std::memory_order_relaxed) == appliedInvertedRoom)
         return;
 
     updateTargets (x, y);
@@ -92,7 +92,8 @@ void RoomGeometry::updateTargets (float x, float y)
     delayLeftSmoother.setTargetValue (delayFor (std::hypot (x + earOffset, y)));
     delayRightSmoother.setTargetValue (delayFor (std::hypot (x - earOffset, y)));
 
-    const auto u = juce::jlimit (0.0f, 1.0f, (invertedRoom ? -x : x) / maxOffset * 0.5f + 0.5f);
+    appliedInvertedRoom = invertedRoom.load (std::memory_order_relaxed);
+    const auto u = juce::jlimit (0.0f, 1.0f, (appliedInvertedRoom ? -x : x) / maxOffset * 0.5f + 0.5f);
     const auto angle = std::pow (u, panPower) * juce::MathConstants<float>::halfPi;
     gainLeftSmoother.setTargetValue (juce::MathConstants<float>::sqrt2 * std::cos (angle));
     gainRightSmoother.setTargetValue (juce::MathConstants<float>::sqrt2 * std::sin (angle));

@@ -5,13 +5,15 @@
 // and applies them to the stereo signal sample by sample.
 //
 // Threading: audio thread only, apart from prepare (message thread, audio stopped) and
-// `invertedRoom`, a plain flag the message thread writes. Owned by value by the processor.
+// `invertedRoom`, an atomic flag the message thread writes and the next setPosition picks up.
+// Owned by value by the processor.
 #pragma once
 
 #include "SmoothedTptFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <cstdint>
 
 struct RoomGeometry
@@ -29,7 +31,7 @@ struct RoomGeometry
     void placeAt (float x, float y);
 
     /** Recomputes the targets of the delays, gains and low-pass for a position; returns at once
-        when it equals the one last given. [audio] */
+        when it equals the one last given and invertedRoom has not changed since. [audio] */
     void setPosition (float x, float y);
 
     /** Per-sample position update without LFO: the position (clamped) becomes the target of the
@@ -73,10 +75,12 @@ struct RoomGeometry
     SmoothedTptFilter lowPass;
 
     std::uint64_t maxDelaySamples = 1000;
-    bool invertedRoom = false;              // mirrors the pan (not the delays)
+    std::atomic<bool> invertedRoom { false };   // mirrors the pan (not the delays); [message] writes it
     float scale = 4.0f;                     // metres
 
 private:
+    bool appliedInvertedRoom = false;       // the mirror flag the present targets were computed with
+
     // setPosition without the early return.
     void updateTargets (float x, float y);
     void setPositionTargets (float x, float y);

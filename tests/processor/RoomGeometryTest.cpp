@@ -60,6 +60,18 @@ TEST (RoomGeometry, MappingCoversTheRoom)
     EXPECT_EQ (room.maxDelaySamples, 805u);   // ceil(hypot(4.09, 4) / 343 x 48000) + 4
 }
 
+TEST (RoomGeometry, MirrorFlagIsPickedUpAtTheSamePosition)
+{
+    RoomGeometry room;
+    room.prepare (rate, 256);
+    room.placeAt (3.0f, 0.0f);
+    const auto right = room.gainRightSmoother.getTargetValue();
+
+    room.invertedRoom = true;   // as the editor's option does, between two audio samples
+    room.followPosition (3.0f, 0.0f);
+    EXPECT_NEAR (room.gainLeftSmoother.getTargetValue(), right, 1.0e-6f);
+}
+
 TEST (RoomGeometry, CutoffNeverExceedsTheNyquistLimit)
 {
     RoomGeometry room;
