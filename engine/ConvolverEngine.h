@@ -124,6 +124,8 @@ public:
     double getProgress() const noexcept          { return progress.load(); }
     /** [any] Duration of the last completed preparation job, ms. */
     double getLastPreparationMs() const noexcept { return lastPreparationMs.load(); }
+    /** [audio] True while a rebuild is armed or its fade-out, rebuild or fade-in runs. */
+    bool isRebuildPending() const noexcept       { return rebuildState != idle || rebuildCountdown != countdownIdle; }
     /** [any] True while the worker thread runs a rebuild. */
     bool isRebuilding() const noexcept           { return isThreadRunning(); }
 

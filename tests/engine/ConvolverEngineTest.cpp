@@ -1,0 +1,581 @@
+#include "ConvolverEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using torvix::ConvolverEngine;
+
+namespace
+{
+    using Buffer = juce::AudioBuffer<float>;
+
+    // Settings that leave the response as it is.
+    ImpulseResponseSettings neutral()
+    {
+        ImpulseResponseSettings s;
+        s.gain = 1.0f;
+        s.stretch = 0.5f;
+        s.start = 0.0f;
+        s.end = 1.0f;
+        s.fadeIn = 0.0f;
+        s.fadeInCurve = 0.5f;
+        s.fadeOut = 1.0f;
+        s.fadeOutCurve = 0.5f;
+        s.filterType = 0;
+        return s;
+    }
+
+    Buffer makeIr (int channels, int length, const std::function<float (int, int)>& sample)
+    {
+        Buffer ir (channels, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                ir.setSample (c, i, sample (c, i));
+
+        return ir;
+    }
+
+    // A short decaying response whose channels differ.
+    Buffer roomIr (int length = 2000)
+    {
+        juce::Random random (42);
+        return makeIr (2, length, [&] (int c, int i)
+                       { return (random.nextFloat() - 0.5f) * std::exp (-4.0f * (float) i / (float) length) * (c == 0 ? 1.0f : 0.7f); });
+    }
+
+    // Runs `blocks` of `blockSize` through the engine, pausing while the worker rebuilds so that
+    // the cycle makes progress in real time. Returns the concatenated output of channel 0 and 1.
+    std::vector<float> run (ConvolverEngine& engine, const std::function<float (int)>& input,
+                            int numSamples, int blockSize, std::vector<float>* right = nullptr, int offset = 0)
+    {
+        std::vector<float> out;
+        Buffer block (2, blockSize);
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - done);
+
+            for (int i = 0; i < n; ++i)
+            {
+                block.setSample (0, i, input (offset + done + i));
+                block.setSample (1, i, input (offset + done + i));
+            }
+
+            engine.process (block, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                out.push_back (block.getSample (0, i));
+
+                if (right != nullptr)
+                    right->push_back (block.getSample (1, i));
+            }
+
+            while (engine.isRebuilding())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return out;
+    }
+
+    std::vector<float> impulseResponseOf (ConvolverEngine& engine, int length, std::vector<float>* right = nullptr)
+    {
+        return run (engine, [] (int i) { return i == 0 ? 1.0f : 0.0f; }, length, 256, right);
+    }
+
+    //==============================================================================
+    // A minimal RIFF/WAVE writer, so tests can build valid and deliberately broken files.
+    struct WavSpec
+    {
+        int channels = 1;
+        uint32_t sampleRate = 48000;
+        int bitsPerSample = 32;       // 32: IEEE float, 16: PCM
+        std::vector<float> samples;   // interleaved
+        int64_t declaredDataBytes = -1;   // -1: the real size
+    };
+
+    juce::MemoryBlock makeWav (const WavSpec& spec)
+    {
+        juce::MemoryOutputStream out;
+        const int bytesPerSample = spec.bitsPerSample / 8;
+        const auto dataBytes = (uint32_t) (spec.declaredDataBytes >= 0 ? spec.declaredDataBytes
+                                                                        : (int64_t) spec.samples.size() * bytesPerSample);
+        out.write ("RIFF", 4);
+        out.writeInt ((int) (36 + dataBytes));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (spec.bitsPerSample == 32 ? 3 : 1);
+        out.writeShort ((short) spec.channels);
+        out.writeInt ((int) spec.sampleRate);
+        out.writeInt ((int) (spec.sampleRate * (uint32_t) (spec.channels * bytesPerSample)));
+        out.writeShort ((short) (spec.channels * bytesPerSample));
+        out.writeShort ((short) spec.bitsPerSample);
+        out.write ("data", 4);
+        out.writeInt ((int) dataBytes);
+
+        for (auto v : spec.samples)
+        {
+            if (spec.bitsPerSample == 32)
+                out.writeFloat (v);
+            else
+                out.writeShort ((short) juce::jlimit (-32768.0f, 32767.0f, v * 32767.0f));
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    WavSpec impulseWav (int length = 1000)
+    {
+        WavSpec spec;
+        spec.samples.assign ((size_t) length, 0.0f);
+        spec.samples[0] = 0.5f;
+        spec.samples[10] = 0.25f;
+        return spec;
+    }
+}
+
+//==============================================================================
+TEST (ConvolverEngine, UnloadedEngineLeavesAudioUntouched)
+{
+    ConvolverEngine engine;
+    const auto out = run (engine, [] (int i) { return std::sin ((float) i * 0.1f); }, 1000, 256);
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (out[(size_t) i], std::sin ((float) i * 0.1f));
+
+    EXPECT_FALSE (engine.isLoaded());
+    engine.cancelLoading();   // never loaded: nothing to drop
+    EXPECT_FALSE (engine.isLoaded());
+}
+
+TEST (ConvolverEngine, ConvolvesWithTheLoadedResponse)
+{
+    ConvolverEngine engine;
+    const auto ir = roomIr();
+    ASSERT_TRUE (engine.loadImpulseResponse (ir, 0, false, 48000.0, 48000.0, 256.0, 1.0f));
+    ASSERT_TRUE (engine.isLoaded() && engine.isReady() && ! engine.isBusy());
+
+    std::vector<float> right;
+    const auto left = impulseResponseOf (engine, 3000, &right);
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const float expectedLeft = i < ir.getNumSamples() ? ir.getSample (0, i) : 0.0f;
+        const float expectedRight = i < ir.getNumSamples() ? ir.getSample (1, i) : 0.0f;
+        ASSERT_NEAR (left[(size_t) i], expectedLeft, 1.0e-5f) << i;
+        ASSERT_NEAR (right[(size_t) i], expectedRight, 1.0e-5f) << i;
+    }
+}
+
+TEST (ConvolverEngine, MonoResponseDrivesBothChannelsAndExtraChannelsAreIgnored)
+{
+    for (const int channels : { 1, 4 })
+    {
+        ConvolverEngine engine;
+        const auto ir = makeIr (channels, 100, [] (int c, int i) { return c == 0 && i == 3 ? 1.0f : (c == 1 && i == 5 ? 1.0f : 0.0f); });
+        ASSERT_TRUE (engine.loadImpulseResponse (ir, 0, false, 44100.0, 44100.0, 64.0, 1.0f));
+
+        std::vector<float> right;
+        const auto left = impulseResponseOf (engine, 16, &right);
+        EXPECT_FLOAT_EQ (left[3], 1.0f);
+        EXPECT_FLOAT_EQ (right[channels == 1 ? 3 : 5], 1.0f);
+        EXPECT_EQ (engine.getPreparedBuffer().getNumChannels(), std::min (channels, 2));
+    }
+}
+
+TEST (ConvolverEngine, BlockSizesFollowTheHostBlock)
+{
+    struct Case { double hostBlock; int head, tail; };
+    const Case cases[] = { { 480, 512, 8192 }, { 4096, 4096, 8192 }, { 8192, 8192, 16384 },
+                           { 16384, 16384, 32768 }, { 1, 1, 8192 }, { -1, 128, 8192 } };
+
+    for (const auto& c : cases)
+    {
+        ConvolverEngine engine;
+        ASSERT_TRUE (engine.loadImpulseResponse (roomIr (100), 0, false, 48000.0, 48000.0, c.hostBlock, 1.0f));
+        EXPECT_EQ (engine.getHeadBlockSize(), c.head) << c.hostBlock;
+        EXPECT_EQ (engine.getTailBlockSize(), c.tail) << c.hostBlock;
+    }
+}
+
+TEST (ConvolverEngine, AutomaticNormalisationUsesTheLouderChannelWithinLimits)
+{
+    struct Case { float left, right; double gain; };
+    // A single sample of value v has the norm v.
+    const Case cases[] = { { 1.0f, 1.0f, 1.0 }, { 0.1f, 4.0f, 0.25 }, { 0.001f, 0.001f, 2.0 }, { 1000.0f, 1000.0f, 0.005 } };
+
+    for (const auto& c : cases)
+    {
+        ConvolverEngine engine;
+        const auto ir = makeIr (2, 10, [&] (int ch, int i) { return i == 0 ? (ch == 0 ? c.left : c.right) : 0.0f; });
+        ASSERT_TRUE (engine.loadImpulseResponse (ir, 0, false, 48000.0, 48000.0, 256.0, -1.0f));
+        EXPECT_NEAR (engine.getNormalisationGain(), c.gain, 1.0e-9);
+    }
+}
+
+TEST (ConvolverEngine, ResamplingKeepsLengthRatioAndDcGain)
+{
+    ConvolverEngine engine;
+    const int length = 4800;
+    const auto ir = makeIr (2, length, [] (int c, int i) { return (c == 0 ? 1.0f : 0.5f) * std::exp (-(float) i / 800.0f); });
+    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (ir, 0, neutral(), 48000.0, 44100.0, 512.0, 1.0f));
+
+    const auto& prepared = engine.getPreparedBuffer();
+    EXPECT_EQ (prepared.getNumSamples(), (int) std::ceil (length * 44100.0 / 48000.0));
+
+    for (int c = 0; c < 2; ++c)
+    {
+        double before = 0.0, after = 0.0;
+
+        for (int i = 0; i < length; ++i)
+            before += ir.getSample (c, i);
+
+        for (int i = 0; i < prepared.getNumSamples(); ++i)
+            after += prepared.getSample (c, i);
+
+        EXPECT_NEAR (after / before, 1.0, 0.01) << c;
+    }
+
+    // Equal rates (within 1e-6 Hz) copy the response unchanged.
+    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (ir, 0, neutral(), 44100.0, 44100.0000001, 512.0, 1.0f));
+    EXPECT_EQ (engine.getPreparedBuffer().getNumSamples(), length);
+    EXPECT_EQ (engine.getPreparedBuffer().getSample (1, 7), ir.getSample (1, 7));
+}
+
+TEST (ConvolverEngine, ShapingCutsStretchesReversesAndFades)
+{
+    struct Case
+    {
+        const char* name;
+        int irLength;
+        std::function<void (ImpulseResponseSettings&)> change;
+        int expectedLength;
+        std::function<void (const Buffer& prepared, const Buffer& ir)> check;
+    };
+
+    // Sample i of the test response is 1 + i / length, so positions can be read back.
+    const Case cases[] = {
+        { "window", 1000, [] (auto& s) { s.start = 0.25f; s.end = 0.75f; }, 500,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (0, 0), ir.getSample (0, 250)); } },
+        { "end before start", 100000, [] (auto& s) { s.start = 0.6f; s.end = 0.5f; }, 1, nullptr },
+        { "start at the end", 1000, [] (auto& s) { s.start = 1.0f; s.end = 0.0f; }, 1,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (0, 0), ir.getSample (0, 999)); } },
+        { "empty window at the end", 1000, [] (auto& s) { s.start = 0.9995f; s.end = 0.9995f; }, 64,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (0, 0), ir.getSample (0, 999)); EXPECT_EQ (p.getSample (0, 1), 0.0f); } },
+        { "stretch 0", 1000, [] (auto& s) { s.stretch = 0.0f; }, 8000,
+          [] (auto& p, auto&) { EXPECT_NEAR (p.getSample (0, 4000), 1.5f / 8.0f, 0.01f); } },
+        { "stretch 1", 1000, [] (auto& s) { s.stretch = 1.0f; }, 500,
+          [] (auto& p, auto&) { EXPECT_NEAR (p.getSample (0, 250), 1.5f * 2.0f, 0.02f); } },
+        { "reverse", 1000, [] (auto& s) { s.reverse = true; }, 1000,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (1, 0), ir.getSample (1, 999)); } },
+        { "fade-in", 1000, [] (auto& s) { s.fadeIn = 0.5f; }, 1000,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (0, 0), 0.0f); EXPECT_EQ (p.getSample (0, 600), ir.getSample (0, 600)); } },
+        { "fade-out", 1000, [] (auto& s) { s.fadeOut = 0.75f; }, 1000,
+          [] (auto& p, auto& ir) { EXPECT_EQ (p.getSample (0, 999), 0.0f); EXPECT_EQ (p.getSample (0, 700), ir.getSample (0, 700)); } },
+        { "fractions out of range", 1000, [] (auto& s) { s.fadeIn = 5.0f; s.fadeOut = -3.0f; s.stretch = 9.0f; }, 500, nullptr },
+        { "gain and polarity", 1000, [] (auto& s) { s.gain = 0.5f; s.invertPolarity = true; }, 1000,
+          [] (auto& p, auto& ir) { EXPECT_FLOAT_EQ (p.getSample (0, 10), -0.5f * ir.getSample (0, 10)); } },
+        { "long pre-filter on a short window", 1000,
+          [] (auto& s) { s.end = 0.01f; s.preFilterEnabled = true; s.preFilterLength = 1 << 20; s.preFilterCutoff = 500.0f; }, 10,
+          [] (auto& p, auto& ir) { EXPECT_LT (p.getSample (0, 0), ir.getSample (0, 0)); } },
+        { "filter", 1000, [] (auto& s) { s.filterEnabled = true; s.filterType = 1; s.filterCutoff = 200.0f; }, 1000,
+          [] (auto& p, auto& ir) { EXPECT_LT (p.getSample (0, 0), 0.5f * ir.getSample (0, 0)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto ir = makeIr (2, c.irLength, [&] (int, int i) { return 1.0f + (float) i / (float) c.irLength; });
+        auto s = neutral();
+        c.change (s);
+
+        ConvolverEngine engine;
+        ASSERT_TRUE (engine.loadImpulseResponseWithSettings (ir, 0, s, 48000.0, 48000.0, 256.0, 1.0f));
+        EXPECT_TRUE (engine.isLoaded());
+
+        const auto& prepared = engine.getPreparedBuffer();
+        EXPECT_EQ (prepared.getNumSamples(), c.expectedLength);
+
+        for (int ch = 0; ch < prepared.getNumChannels(); ++ch)
+            for (int i = 0; i < prepared.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (prepared.getSample (ch, i)));
+
+        if (c.check)
+            c.check (prepared, ir);
+    }
+}
+
+TEST (ConvolverEngine, SilentResponsePassesAudioThroughUnconvolved)
+{
+    ConvolverEngine engine;
+    ASSERT_TRUE (engine.loadImpulseResponse (makeIr (2, 500, [] (int, int) { return 0.0f; }), 0, false,
+                                             48000.0, 48000.0, 256.0, -1.0f));
+    EXPECT_TRUE (engine.isLoaded());
+
+    const auto out = run (engine, [] (int i) { return (float) (i % 7) * 0.1f; }, 600, 256);
+
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ (out[(size_t) i], (float) (i % 7) * 0.1f);
+}
+
+TEST (ConvolverEngine, BlocksLargerThanTheScratchBufferAreProcessedInChunks)
+{
+    ConvolverEngine chunked, reference;
+    const auto ir = roomIr (3000);
+    ASSERT_TRUE (chunked.loadImpulseResponse (ir, 0, false, 48000.0, 48000.0, 256.0, 1.0f));
+    ASSERT_TRUE (reference.loadImpulseResponse (ir, 0, false, 48000.0, 48000.0, 256.0, 1.0f));
+
+    auto input = [] (int i) { return std::sin ((float) i * 0.01f) * 0.5f; };
+    const int length = 3 * ConvolverEngine::defaultScratchSize + 123;
+    const auto big = run (chunked, input, length, length);
+    const auto small = run (reference, input, length, 256);
+
+    for (int i = 0; i < length; ++i)
+        ASSERT_NEAR (big[(size_t) i], small[(size_t) i], 1.0e-5f) << i;
+}
+
+//==============================================================================
+TEST (ConvolverEngine, LoadsWavFromMemory)
+{
+    ConvolverEngine engine;
+    const auto wav = makeWav (impulseWav());
+    ASSERT_TRUE (engine.loadImpulseResponseFromMemory (wav.getData(), wav.getSize(), 0, true, neutral(), 48000.0, 256.0, 1.0f));
+
+    const auto out = impulseResponseOf (engine, 20);
+    EXPECT_NEAR (out[0], 0.5f, 1.0e-6f);
+    EXPECT_NEAR (out[10], 0.25f, 1.0e-6f);
+}
+
+TEST (ConvolverEngine, RejectsBadFilesAndKeepsThePreviousResponse)
+{
+    struct Case { const char* name; juce::MemoryBlock data; };
+    std::vector<Case> cases;
+
+    cases.push_back ({ "empty", {} });
+
+    juce::MemoryBlock noise (4096);
+    juce::Random random (7);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        static_cast<char*> (noise.getData())[i] = (char) random.nextInt (256);
+    cases.push_back ({ "random bytes", noise });
+
+    auto truncated = makeWav (impulseWav());
+    truncated.setSize (30);
+    cases.push_back ({ "truncated header", truncated });
+
+    auto zeroRate = impulseWav();
+    zeroRate.sampleRate = 0;
+    cases.push_back ({ "0 Hz", makeWav (zeroRate) });
+
+    auto tooFast = impulseWav();
+    tooFast.sampleRate = 1000000;
+    cases.push_back ({ "1 MHz", makeWav (tooFast) });
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        auto spec = impulseWav();
+        spec.samples[5] = bad;
+        cases.push_back ({ std::isnan (bad) ? "NaN sample" : "infinite sample", makeWav (spec) });
+    }
+
+    auto tooLong = impulseWav ((int) (61 * 8000));
+    tooLong.sampleRate = 8000;
+    tooLong.bitsPerSample = 16;
+    cases.push_back ({ "61 s", makeWav (tooLong) });
+
+    auto hugeHeader = impulseWav();
+    hugeHeader.declaredDataBytes = 0xfffffff0;
+    cases.push_back ({ "length above 2^31 in the header", makeWav (hugeHeader) });
+
+    auto manyChannels = impulseWav (100);
+    manyChannels.channels = 100;
+    manyChannels.samples.assign (100 * 100, 0.1f);
+    cases.push_back ({ "100 channels", makeWav (manyChannels) });
+
+    ConvolverEngine engine;
+    const auto good = makeWav (impulseWav());
+    ASSERT_TRUE (engine.loadImpulseResponseFromMemory (good.getData(), good.getSize(), 0, true, neutral(), 48000.0, 256.0, 1.0f));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (engine.loadImpulseResponseFromMemory (c.data.getData(), c.data.getSize(), 0, true, neutral(),
+                                                            48000.0, 256.0, -1.0f));
+        EXPECT_TRUE (engine.isLoaded());
+        EXPECT_FALSE (engine.isBusy());
+
+        const auto out = impulseResponseOf (engine, 20);
+        EXPECT_NEAR (out[0], 0.5f, 1.0e-6f);
+        EXPECT_NEAR (out[10], 0.25f, 1.0e-6f);
+    }
+
+    EXPECT_FALSE (engine.loadImpulseResponseFromMemory (nullptr, 100, 0, true, neutral(), 48000.0, 256.0, -1.0f));
+    EXPECT_FALSE (engine.loadImpulseResponse (roomIr(), 0, false, 48000.0, 0.0, 256.0, -1.0f));   // host rate 0
+    EXPECT_TRUE (engine.isLoaded());
+}
+
+TEST (ConvolverEngine, CancelLoadingInstallsEmptyConvolvers)
+{
+    ConvolverEngine engine;
+    ASSERT_TRUE (engine.loadImpulseResponse (roomIr(), 0, false, 48000.0, 48000.0, 256.0, 1.0f));
+
+    engine.cancelLoading();
+    EXPECT_FALSE (engine.isLoaded());
+
+    const auto out = run (engine, [] (int i) { return (float) i; }, 1024, 256);
+
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (out[(size_t) i], (float) i);
+
+    EXPECT_EQ (engine.getPreparedBuffer().getNumSamples(), 1);
+}
+
+TEST (ConvolverEngine, ConcurrentLoadsRunOneAtATime)
+{
+    ConvolverEngine engine;
+    std::vector<std::thread> loaders;
+    std::atomic<int> succeeded { 0 };
+
+    for (int t = 0; t < 4; ++t)
+        loaders.emplace_back ([&, t]
+        {
+            const auto ir = makeIr (2, 2000 + 500 * t, [t] (int, int i) { return i == t ? 1.0f : 0.0f; });
+            if (engine.loadImpulseResponseWithSettings (ir, 0, neutral(), 48000.0, 44100.0, 256.0, -1.0f))
+                ++succeeded;
+        });
+
+    for (auto& t : loaders)
+        t.join();
+
+    EXPECT_EQ (succeeded.load(), 4);
+    EXPECT_TRUE (engine.isLoaded() && engine.isReady() && ! engine.isBusy());
+}
+
+//==============================================================================
+TEST (ConvolverEngine, SettingsChangesArmARebuildOnlyWhenTheShapeChanges)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case { const char* name; std::function<void (ImpulseResponseSettings&)> change; bool rebuilds; };
+    const Case cases[] = {
+        { "same values", [] (auto&) {}, false },
+        { "start", [] (auto& s) { s.start = 0.1f; }, true },
+        { "pre-filter switched on", [] (auto& s) { s.preFilterEnabled = true; }, true },
+        { "pre-filter values while off", [] (auto& s) { s.preFilterCutoff = 100.0f; s.preFilterLength = 3; }, false },
+        { "filter switched on", [] (auto& s) { s.filterEnabled = true; }, true },
+        { "filter values while off", [] (auto& s) { s.filterCutoff = 100.0f; }, false },
+        { "NaN fade", [nan] (auto& s) { s.fadeOut = nan; }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConvolverEngine engine;
+        ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f));
+
+        auto s = neutral();
+        c.change (s);
+        engine.setSettings (s, false);
+        EXPECT_EQ (engine.isRebuildPending(), c.rebuilds);
+
+        // Run the cycle out; the same values again (NaN included) arm nothing more.
+        run (engine, [] (int) { return 0.0f; }, 48000, 256);
+        ASSERT_FALSE (engine.isRebuildPending());
+        engine.setSettings (s, false);
+        EXPECT_FALSE (engine.isRebuildPending());
+        EXPECT_TRUE (engine.isLoaded() && engine.isReady());
+    }
+}
+
+TEST (ConvolverEngine, RebuildFadesWithoutClicksAndMatchesAFreshEngine)
+{
+    const double rate = 48000.0;
+    const int block = 256;
+    juce::Random random (3);
+    const auto ir = makeIr (2, 4800, [&] (int, int i) { return (0.5f + random.nextFloat()) * std::exp (-(float) i / 600.0f); });
+    auto before = neutral();
+    auto after = neutral();
+    after.start = 0.05f;
+    after.fadeOut = 0.6f;
+    after.fadeOutCurve = 0.43f;
+
+    ConvolverEngine engine;
+    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (ir, 0, before, rate, rate, block, -1.0f));
+
+    ConvolverEngine fresh;
+    ASSERT_TRUE (fresh.loadImpulseResponseWithSettings (ir, 0, after, rate, rate, block, -1.0f));
+
+    // The largest sample-to-sample step of either response's steady output.
+    auto input = [] (int i) { return 0.3f + 0.2f * std::sin ((float) i * juce::MathConstants<float>::twoPi * 110.0f / 48000.0f); };
+    const auto settled = run (engine, input, 9600, block);
+    const auto settledFresh = run (fresh, input, 9600, block);
+    float steadyStep = 0.0f, peak = 0.0f;
+
+    for (size_t i = 4800; i < settled.size(); ++i)
+    {
+        steadyStep = std::max ({ steadyStep, std::abs (settled[i] - settled[i - 1]),
+                                 std::abs (settledFresh[i] - settledFresh[i - 1]) });
+        peak = std::max ({ peak, std::abs (settled[i]), std::abs (settledFresh[i]) });
+    }
+
+    engine.setSettings (after, false);
+    ASSERT_TRUE (engine.isRebuildPending());
+
+    std::vector<float> cycle { settled.back() };
+    int offset = 9600;
+
+    while (engine.isRebuildPending() && offset < 10 * 48000)
+    {
+        const auto out = run (engine, input, block, block, nullptr, offset);
+        cycle.insert (cycle.end(), out.begin(), out.end());
+        offset += block;
+    }
+
+    ASSERT_FALSE (engine.isRebuildPending());
+
+    // The fades add about peak / 1200 per sample, and the restarted convolvers an onset that the
+    // fade-in masks; a cut or a jump between responses would step by a good part of the peak.
+    for (size_t i = 1; i < cycle.size(); ++i)
+        ASSERT_LE (std::abs (cycle[i] - cycle[i - 1]), steadyStep + 0.1f * peak) << i;
+
+    // After the cycle (and silence to flush the histories) the response is the new one.
+    run (engine, [] (int) { return 0.0f; }, 9600, block);
+    run (fresh, [] (int) { return 0.0f; }, 9600, block);
+
+    const auto rebuilt = impulseResponseOf (engine, 6000);
+    const auto expected = impulseResponseOf (fresh, 6000);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR (rebuilt[i], expected[i], 1.0e-6f) << i;
+}
+
+TEST (ConvolverEngine, DestructionDuringALongRebuildMeetsItsTimeOut)
+{
+    const double rate = 48000.0;
+    const auto ir = makeIr (2, 6 * 48000, [] (int c, int i) { return std::exp (-(float) i / 48000.0f) * ((i * 7 + c) % 13 - 6) / 6.0f; });
+
+    auto engine = std::make_unique<ConvolverEngine>();
+    ASSERT_TRUE (engine->loadImpulseResponseWithSettings (ir, 0, neutral(), rate, rate, 256.0, -1.0f));
+
+    auto slow = neutral();
+    slow.stretch = 0.0f;   // eight times longer: a rebuild of several seconds of response
+    engine->setSettings (slow, false);
+
+    Buffer block (2, 256);
+    for (int i = 0; i < 400 && ! engine->isRebuilding(); ++i)
+    {
+        block.clear();
+        engine->process (block, 256);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 3000);
+}
