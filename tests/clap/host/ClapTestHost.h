@@ -1,0 +1,120 @@
+// A small CLAP host for tests and benchmarks. It offers log, thread-check, timer-support,
+// posix-fd-support, params, state, latency, gui, tail, track-info and context-menu, each of
+// which can be left out or offered with a function missing, and records every call the plug-in
+// makes. The thread that builds it is the main thread; runOnAudioThread runs work on a separate
+// audio thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
+// requested main-thread callback.
+#pragma once
+
+#include "ClapExtensions.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+enum class HostExtension
+{
+    absent,
+    complete,
+    partial   // offered with one function missing
+};
+
+struct HostOptions
+{
+    HostExtension log = HostExtension::complete;
+    HostExtension threadCheck = HostExtension::complete;
+    HostExtension timerSupport = HostExtension::complete;
+    HostExtension posixFdSupport = HostExtension::complete;
+    HostExtension params = HostExtension::complete;
+    HostExtension state = HostExtension::complete;
+    HostExtension latency = HostExtension::complete;
+    HostExtension gui = HostExtension::complete;
+    HostExtension tail = HostExtension::complete;
+    HostExtension trackInfo = HostExtension::complete;
+    HostExtension contextMenu = HostExtension::complete;
+};
+
+// One item the host puts into a context menu.
+struct HostMenuItem
+{
+    clap_context_menu_item_kind_t kind;
+    std::string label;
+    bool enabled = true;
+    bool checked = false;
+    clap_id actionId = 0;
+};
+
+class ClapTestHost
+{
+public:
+    explicit ClapTestHost (HostOptions options = {});
+    ClapTestHost (const ClapTestHost&) = delete;
+    ClapTestHost& operator= (const ClapTestHost&) = delete;
+
+    const clap_host_t* clapHost() const { return &host; }
+
+    // The plug-in that pumpMainThread drives.
+    void attach (const clap_plugin_t* plugin) { attachedPlugin = plugin; }
+
+    void runOnAudioThread (const std::function<void()>& work);
+    // Runs timers, ready descriptors and a requested on_main_thread once.
+    void pumpMainThread();
+
+    std::vector<std::string> logsOfSeverity (clap_log_severity severity) const;
+    bool logged (const std::string& text) const;
+    void clearLogs() { logs.clear(); }
+
+    // Records of what the plug-in asked of the host.
+    struct Log
+    {
+        clap_log_severity severity;
+        std::string text;
+    };
+    std::vector<Log> logs;
+    std::vector<std::string> queriedExtensions;
+    std::map<clap_id, uint32_t> timers;          // id -> period in ms
+    std::vector<std::pair<int, clap_posix_fd_flags_t>> fdRegistrations;
+    std::vector<int> fdUnregistrations;
+    std::set<int> fds;
+    int callbackRequests = 0;
+    int flushRequests = 0;
+    int restartRequests = 0;
+    int latencyChanges = 0;
+    int tailChanges = 0;
+    int dirtyMarks = 0;
+    std::vector<uint32_t> rescans;
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
+    std::vector<HostMenuItem> menuItems;         // what populate adds
+    std::vector<clap_id> performedActions;
+    std::vector<std::pair<int, int>> popups;
+    clap_track_info_t trackInfo {};
+    // Called from inside request_callback, as a host that answers at once would.
+    std::function<void()> onRequestCallback;
+
+private:
+    static ClapTestHost& from (const clap_host_t* h) { return *static_cast<ClapTestHost*> (h->host_data); }
+    static const void* getExtension (const clap_host_t* h, const char* id);
+
+    HostOptions options;
+    clap_host_t host {};
+    const clap_plugin_t* attachedPlugin = nullptr;
+    std::thread::id mainThread;
+    std::thread::id audioThread;
+    bool callbackPending = false;
+    clap_id nextTimerId = 1;
+
+    clap_host_log_t logExt {};
+    clap_host_thread_check_t threadCheckExt {};
+    clap_host_timer_support_t timerExt {};
+    clap_host_posix_fd_support_t fdExt {};
+    clap_host_params_t paramsExt {};
+    clap_host_state_t stateExt {};
+    clap_host_latency_t latencyExt {};
+    clap_host_gui_t guiExt {};
+    clap_host_tail_t tailExt {};
+    clap_host_track_info_t trackInfoExt {};
+    clap_host_context_menu_t contextMenuExt {};
+};

@@ -1,0 +1,166 @@
+#include "BridgeFixture.h"
+
+#include "ClapProperties.h"
+
+namespace
+{
+const clap_plugin_factory_t& factory()
+{
+    return *static_cast<const clap_plugin_factory_t*> (clap_entry.get_factory (CLAP_PLUGIN_FACTORY_ID));
+}
+} // namespace
+
+TEST (ClapEntry, DeclaresVersionAndAnswersOnlyTheFactoryId)
+{
+    EXPECT_EQ (clap_entry.clap_version.major, 1u);
+    EXPECT_EQ (clap_entry.clap_version.minor, 2u);
+    EXPECT_EQ (clap_entry.clap_version.revision, 7u);
+    EXPECT_TRUE (clap_entry.init ("/any/path"));
+
+    EXPECT_NE (clap_entry.get_factory ("clap.plugin-factory"), nullptr);
+    for (const char* id : { "CLAP.PLUGIN-FACTORY", "clap.plugin-factory2", "clap.plugin-factor", "" })
+        EXPECT_EQ (clap_entry.get_factory (id), nullptr) << id;
+    EXPECT_EQ (clap_entry.get_factory (nullptr), nullptr);
+}
+
+TEST (ClapEntry, FactoryDescribesOnePluginAtIndexZeroOnly)
+{
+    EXPECT_EQ (factory().get_plugin_count (&factory()), 1u);
+    const auto* descriptor = factory().get_plugin_descriptor (&factory(), 0);
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_STREQ (descriptor->id, "com.Orvalis.Quirvale");
+    EXPECT_STREQ (descriptor->name, "Quirvale");
+    EXPECT_STREQ (descriptor->vendor, "Orvalis");
+    EXPECT_STREQ (descriptor->version, "1.0.0");
+    EXPECT_STREQ (descriptor->manual_url, descriptor->support_url);
+    EXPECT_STREQ (descriptor->features[0], "audio-effect");
+    EXPECT_EQ (descriptor->features[1], nullptr);
+
+    EXPECT_EQ (factory().get_plugin_descriptor (&factory(), 1), nullptr);
+    EXPECT_EQ (factory().get_plugin_descriptor (&factory(), 0xffffffffu), nullptr);
+}
+
+TEST (ClapEntry, WrongOrNullPluginIdPrintsOneWarningAndBuildsNothing)
+{
+    ClapTestHost host;
+    MockProcessor::lastCreated = nullptr;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ (factory().create_plugin (&factory(), host.clapHost(), "com.Orvalis.Other"), nullptr);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(),
+               "Warning: CLAP asked for plugin_id 'com.Orvalis.Other' and JuceCLAPWrapper ID is 'com.Orvalis.Quirvale'\n");
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ (factory().create_plugin (&factory(), host.clapHost(), nullptr), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ (MockProcessor::lastCreated, nullptr);
+}
+
+TEST (ClapEntry, CreationMarksTheProcessorAsBuiltForClapOnlyWhileItIsBuilt)
+{
+    ClapTestHost host;
+    const auto* plugin = createFirstPlugin (clap_entry, host.clapHost());
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_TRUE (MockProcessor::builtForClap);
+    EXPECT_FALSE (clap_juce_extensions::clap_properties::constructing_for_clap);
+    EXPECT_EQ (clap_juce_extensions::clap_properties::constructing_host, nullptr);
+    EXPECT_EQ (clap_juce_extensions::clap_properties::clap_api_version[1], 2u);
+    EXPECT_EQ (plugin->desc, factory().get_plugin_descriptor (&factory(), 0));
+    plugin->destroy (plugin);
+}
+
+class Lifecycle : public BridgeTest
+{
+};
+
+TEST_F (Lifecycle, TwoInstancesHaveTheirOwnProcessors)
+{
+    createAndInit();
+    auto* firstMock = mock;
+    ClapTestHost otherHost;
+    const auto* other = createFirstPlugin (clap_entry, otherHost.clapHost());
+    ASSERT_NE (other, nullptr);
+    ASSERT_TRUE (other->init (other));
+    EXPECT_NE (MockProcessor::lastCreated, firstMock);
+
+    ASSERT_TRUE (other->activate (other, 44100.0, 1, 256));
+    activate (96000.0, 128);
+    EXPECT_EQ (firstMock->preparedRates.back(), 96000.0);
+    EXPECT_EQ (MockProcessor::lastCreated->preparedRates.back(), 44100.0);
+    other->deactivate (other);
+    other->destroy (other);
+}
+
+TEST_F (Lifecycle, ActivatePreparesWithRateAndMaximumAndAgainAfterDeactivate)
+{
+    createAndInit();
+    ASSERT_TRUE (plugin->activate (plugin, 44100.0, 32, 1024));
+    EXPECT_EQ (mock->preparedRates.back(), 44100.0);
+    EXPECT_EQ (mock->preparedBlockSizes.back(), 1024);
+    EXPECT_EQ (mock->getSampleRate(), 44100.0);
+    plugin->deactivate (plugin);
+    ASSERT_TRUE (plugin->activate (plugin, 96000.0, 32, 64));
+    EXPECT_EQ (mock->preparedRates.back(), 96000.0);
+    EXPECT_EQ (mock->preparedBlockSizes.back(), 64);
+}
+
+TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAtInitAndUnregisteredByDestroy)
+{
+    createAndInit();
+    ASSERT_EQ (host.timers.size(), 1u);
+    EXPECT_EQ (host.timers.begin()->second, 20u);
+    destroy();
+    EXPECT_TRUE (host.timers.empty());
+}
+
+TEST_F (Lifecycle, TimerPumpsJuceMessages)
+{
+    createAndInit();
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&] { delivered = true; });
+    const auto* timerSupport = extension<clap_plugin_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
+    timerSupport->on_timer (plugin, 12345);   // any id but CLAP_INVALID_ID pumps
+    EXPECT_TRUE (delivered);
+}
+
+TEST_F (Lifecycle, JuceDescriptorsAreRegisteredAtInitAndFollowJuceChanges)
+{
+    int early[2], late[2];
+    ASSERT_EQ (pipe (early), 0);
+    ASSERT_EQ (pipe (late), 0);
+    int callbacks = 0;
+    juce::LinuxEventLoop::registerFdCallback (early[0], [&] (int) { ++callbacks; });
+
+    createAndInit();
+    EXPECT_EQ (host.fds.count (early[0]), 1u);
+
+    juce::LinuxEventLoop::registerFdCallback (late[0], [&] (int) { ++callbacks; });
+    EXPECT_EQ (host.fds.count (late[0]), 1u);
+    for (const auto& [fd, flags] : host.fdRegistrations)
+        EXPECT_EQ (flags, (clap_posix_fd_flags_t) CLAP_POSIX_FD_READ) << fd;
+
+    ASSERT_EQ (write (late[1], "x", 1), 1);
+    host.pumpMainThread();
+    EXPECT_GE (callbacks, 1);
+
+    juce::LinuxEventLoop::unregisterFdCallback (early[0]);
+    juce::LinuxEventLoop::unregisterFdCallback (late[0]);
+    EXPECT_EQ (host.fds.count (early[0]) + host.fds.count (late[0]), 0u);
+    destroy();
+    EXPECT_TRUE (host.fds.empty());
+    for (int fd : { early[0], early[1], late[0], late[1] })
+        close (fd);
+}
+
+TEST_F (Lifecycle, DestroyTearsDownAnActivePluginWithItsGui)
+{
+    createAndInit();
+    activate();
+    const auto* gui = extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (plugin, "x11", false));
+    host.runOnAudioThread ([this] { plugin->stop_processing (plugin); });
+    destroy();
+    EXPECT_TRUE (host.logged ("host forgot to destroy the gui"));
+    EXPECT_TRUE (host.logged ("host forgot to deactivate the plugin before destroying it"));
+    EXPECT_EQ (MockProcessor::lastCreated, nullptr);
+}

@@ -1,0 +1,234 @@
+#include "BridgeFixture.h"
+
+#include "ClapParameterBridge.h"
+
+#include <thread>
+
+namespace
+{
+constexpr clap_id wetId = 86854;   // "Wet".hashCode()
+
+std::vector<std::pair<uint16_t, double>> eventsOf (const ClapEventList& list)
+{
+    std::vector<std::pair<uint16_t, double>> result;
+    for (uint32_t i = 0; i < list.size(); ++i)
+    {
+        const auto type = list.get (i)->type;
+        result.emplace_back (type, type == CLAP_EVENT_PARAM_VALUE ? list.as<clap_event_param_value_t> (i).value : 0.0);
+    }
+    return result;
+}
+} // namespace
+
+TEST (ClapParameterIds, AreTheHashOfTheIdText)
+{
+    EXPECT_EQ (ClapParameterBridge::clapIdFor ("Wet"), 86854u);
+    EXPECT_EQ (ClapParameterBridge::clapIdFor ("ER"), 2221u);
+    EXPECT_EQ (ClapParameterBridge::clapIdFor ("Position X"), 3374502721u);
+    EXPECT_EQ (ClapParameterBridge::clapIdFor (""), 0u);
+}
+
+TEST (ClapParameterModule, IsTheGroupPathBelowTheTopLevelGroup)
+{
+    struct Grouped : juce::AudioProcessor
+    {
+        Grouped()
+        {
+            auto inner = std::make_unique<juce::AudioProcessorParameterGroup> ("b", "B", "|");
+            inner->addChild (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "Nested", 1 }, "Nested", 0.0f, 1.0f, 0.0f));
+            auto outer = std::make_unique<juce::AudioProcessorParameterGroup> ("a", "A", "|");
+            outer->addChild (std::move (inner));
+            addParameter (new juce::AudioParameterFloat (juce::ParameterID { "Top", 1 }, "Top", 0.0f, 1.0f, 0.0f));
+            addParameterGroup (std::move (outer));
+        }
+        const juce::String getName() const override { return "Grouped"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    } processor;
+
+    ClapParameterBridge bridge (processor);
+    clap_param_info_t info {};
+    ASSERT_TRUE (bridge.info (0, info));
+    EXPECT_STREQ (info.module, "");
+    ASSERT_TRUE (bridge.info (1, info));
+    EXPECT_STREQ (info.module, "/B/");
+}
+
+class Params : public BridgeTest
+{
+protected:
+    void SetUp() override { createAndInit(); }
+};
+
+TEST_F (Params, InfosDescribeEachKindInItsValueDomain)
+{
+    EXPECT_EQ (params().count (plugin), 4u);
+    clap_param_info_t info {};
+
+    ASSERT_TRUE (params().get_info (plugin, 0, &info));
+    EXPECT_STREQ (info.name, "Environment");
+    EXPECT_EQ (info.id, ClapParameterBridge::clapIdFor ("Environment"));
+    EXPECT_EQ (info.min_value, 0.0);
+    EXPECT_EQ (info.max_value, 31.0);
+    EXPECT_EQ (info.default_value, 0.0);
+    EXPECT_EQ (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+    EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+
+    ASSERT_TRUE (params().get_info (plugin, 1, &info));
+    EXPECT_EQ (info.id, wetId);
+    EXPECT_EQ (info.max_value, 1.0);
+    EXPECT_DOUBLE_EQ (info.default_value, 0.5);
+
+    ASSERT_TRUE (params().get_info (plugin, 2, &info));
+    EXPECT_NE (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+    EXPECT_EQ (info.max_value, 1.0);
+
+    ASSERT_TRUE (params().get_info (plugin, 3, &info));
+    EXPECT_STREQ (info.name, "Pre Delay");
+    EXPECT_EQ (info.id, ClapParameterBridge::clapIdFor ("PreDelay"));
+}
+
+TEST_F (Params, ValuesAndTextsBothWays)
+{
+    const auto environmentId = ClapParameterBridge::clapIdFor ("Environment");
+    mock->environment->setValueNotifyingHost (mock->environment->convertTo0to1 (3.0f));
+    double value = -1;
+    ASSERT_TRUE (params().get_value (plugin, environmentId, &value));
+    EXPECT_EQ (value, 3.0);
+
+    char text[256];
+    ASSERT_TRUE (params().value_to_text (plugin, environmentId, 2.0, text, sizeof (text)));
+    EXPECT_STREQ (text, "Piscina Mirabilis (A)");
+    char small[4];
+    ASSERT_TRUE (params().value_to_text (plugin, environmentId, 2.0, small, sizeof (small)));
+    EXPECT_STREQ (small, "Pis");
+
+    struct Case
+    {
+        clap_id id;
+        const char* text;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+        { environmentId, "Cisternone (B)", true, 5.0 },
+        { environmentId, "Nowhere", false, 0.0 },
+        { wetId, "0.25", true, 0.25 },
+        { wetId, "loud", false, 0.0 },
+        { wetId, "", false, 0.0 },
+        { ClapParameterBridge::clapIdFor ("Bypass"), "true", true, 1.0 },
+        { ClapParameterBridge::clapIdFor ("Bypass"), "maybe", false, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        value = -1;
+        EXPECT_EQ (params().text_to_value (plugin, c.id, c.text, &value), c.readable) << c.text;
+        if (c.readable)
+        {
+            EXPECT_DOUBLE_EQ (value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F (Params, EditorGestureReachesTheHostAsBeginValueEnd)
+{
+    activate();
+    mock->wet->beginChangeGesture();
+    mock->wet->setValueNotifyingHost (0.75f);
+    mock->wet->endChangeGesture();
+    EXPECT_EQ (host.flushRequests, 3);
+
+    processBlock (32);
+    const std::vector<std::pair<uint16_t, double>> expected { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 },
+                                                              { CLAP_EVENT_PARAM_VALUE, 0.75 },
+                                                              { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } };
+    EXPECT_EQ (eventsOf (outEvents), expected);
+    EXPECT_EQ (outEvents.as<clap_event_param_value_t> (1).param_id, wetId);
+}
+
+TEST_F (Params, FlushSendsQueuedChangesAndAppliesHostEvents)
+{
+    mock->bypass->setValueNotifyingHost (1.0f);
+    inEvents.pushParamValue (wetId, 0.3);
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_VALUE, 1.0 } }));
+    EXPECT_FLOAT_EQ (mock->wet->get(), 0.3f);
+}
+
+TEST_F (Params, AnEditorChangeDuringAHostChangeOnAnotherThreadStillReachesTheHost)
+{
+    activate();
+    struct EditsBypassMeanwhile : juce::AudioProcessorParameter::Listener
+    {
+        MockProcessor& mock;
+        explicit EditsBypassMeanwhile (MockProcessor& m) : mock (m) {}
+        void parameterValueChanged (int, float) override
+        {
+            std::thread editor ([this] { mock.bypass->setValueNotifyingHost (1.0f); });
+            editor.join();
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } listener (*mock);
+    mock->wet->addListener (&listener);
+
+    inEvents.pushParamValue (wetId, 0.9);
+    processBlock (16);
+    processBlock (16);
+    mock->wet->removeListener (&listener);
+
+    ASSERT_EQ (outEvents.size(), 1u);
+    EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
+}
+
+TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
+{
+    mock->wet->beginChangeGesture();
+    for (int i = 0; i < ClapParameterBridge::queueSize + 10; ++i)
+        mock->wet->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+    mock->wet->endChangeGesture();
+    EXPECT_EQ (host.flushRequests, ClapParameterBridge::queueSize + 12);
+
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_LT (outEvents.size(), (uint32_t) ClapParameterBridge::queueSize);
+    EXPECT_EQ (outEvents.get (0)->type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ (outEvents.get (outEvents.size() - 1)->type, CLAP_EVENT_PARAM_GESTURE_END);
+}
+
+TEST_F (Params, ProcessorChangesBecomeHostRescansOnTheMainThread)
+{
+    host.runOnAudioThread ([this] { mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true)); });
+    EXPECT_TRUE (host.rescans.empty());
+    EXPECT_EQ (host.callbackRequests, 1);
+    host.pumpMainThread();
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO });
+
+    mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    EXPECT_EQ (host.dirtyMarks, 1);
+}
+
+class ParamsWithoutThreadCheck : public BridgeTest
+{
+protected:
+    ParamsWithoutThreadCheck() : BridgeTest (HostOptions { HostExtension::complete, HostExtension::absent }) {}
+};
+
+TEST_F (ParamsWithoutThreadCheck, AHostThatCallsBackAtOnceDoesNotDeadlock)
+{
+    createAndInit();
+    host.onRequestCallback = [this] { plugin->on_main_thread (plugin); };
+    mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
+}
