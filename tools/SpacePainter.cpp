@@ -3,11 +3,624 @@
 
 namespace resgen
 {
-juce::Image SpacePainter::paint (Space, Shot, int width, int height)
+namespace
+{
+    using Space = SpacePainter::Space;
+    using Shot = SpacePainter::Shot;
+
+    struct Vec3
+    {
+        float x = 0, y = 0, z = 0; // x to the right, y up, z into the picture (metres)
+
+        Vec3 operator+ (Vec3 o) const { return { x + o.x, y + o.y, z + o.z }; }
+        Vec3 operator- (Vec3 o) const { return { x - o.x, y - o.y, z - o.z }; }
+        Vec3 operator* (float f) const { return { x * f, y * f, z * f }; }
+        float dot (Vec3 o) const { return x * o.x + y * o.y + z * o.z; }
+        Vec3 cross (Vec3 o) const { return { y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x }; }
+        float length() const { return std::sqrt (dot (*this)); }
+        Vec3 normalised() const { auto l = length(); return l > 0 ? *this * (1.0f / l) : *this; }
+    };
+
+    /** A flat polygon of the scene. Emissive faces (sky, windows) are drawn as they are;
+        decals (coffers, niches) lie on the face and are drawn right after it. */
+    struct Face
+    {
+        std::vector<Vec3> points;
+        juce::Colour albedo;
+        bool emissive = false;
+        std::vector<Face> decals;
+    };
+
+    struct Light
+    {
+        Vec3 position;
+        juce::Colour colour;
+        float intensity; // brightness at 1 m relative to full albedo
+        float reach;     // metres over which the light falls to half (soft inverse square)
+    };
+
+    struct Scene
+    {
+        std::vector<Face> faces;
+        std::vector<Light> lights;
+        juce::Colour ambient { 0xff2a2c30 };
+        juce::Colour fog { 0xff101112 };
+        float fogDensity = 0.02f;      // per metre
+        bool waterFloor = false;       // mirror the scene in the plane y = 0
+    };
+
+    struct Camera
+    {
+        Vec3 position;
+        float yaw = 0, pitch = 0;      // radians: yaw turns right, pitch looks up
+        float focal = 0.5f;            // focal length as a fraction of the picture width
+        float width = 0, height = 0;
+
+        Vec3 toView (Vec3 p) const
+        {
+            auto d = p - position;
+            auto cy = std::cos (yaw), sy = std::sin (yaw);
+            Vec3 r { d.x * cy - d.z * sy, d.y, d.x * sy + d.z * cy };
+            auto cp = std::cos (pitch), sp = std::sin (pitch);
+            return { r.x, r.y * cp - r.z * sp, r.y * sp + r.z * cp };
+        }
+
+        juce::Point<float> toScreen (Vec3 view) const
+        {
+            auto f = focal * width;
+            return { width * 0.5f + f * view.x / view.z, height * 0.5f - f * view.y / view.z };
+        }
+
+        juce::Point<float> project (Vec3 world) const { return toScreen (toView (world)); }
+    };
+
+    constexpr float nearPlane = 0.05f;
+
+    /** Clips a polygon in view space against the near plane (Sutherland-Hodgman, one plane). */
+    std::vector<Vec3> clipNear (const std::vector<Vec3>& in)
+    {
+        std::vector<Vec3> out;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            auto a = in[i], b = in[(i + 1) % in.size()];
+            auto aIn = a.z >= nearPlane, bIn = b.z >= nearPlane;
+            if (aIn)
+                out.push_back (a);
+            if (aIn != bIn)
+                out.push_back (a + (b - a) * ((nearPlane - a.z) / (b.z - a.z)));
+        }
+        return out;
+    }
+
+    juce::Colour shade (const Scene& scene, const Face& face, const Camera& camera)
+    {
+        if (face.emissive)
+            return face.albedo;
+
+        Vec3 centre;
+        for (auto p : face.points)
+            centre = centre + p;
+        centre = centre * (1.0f / (float) face.points.size());
+
+        auto normal = (face.points[1] - face.points[0]).cross (face.points[2] - face.points[0]).normalised();
+        if (normal.dot (camera.position - centre) < 0)
+            normal = normal * -1.0f;
+
+        float r = scene.ambient.getFloatRed(), g = scene.ambient.getFloatGreen(), b = scene.ambient.getFloatBlue();
+        for (const auto& light : scene.lights)
+        {
+            auto toLight = light.position - centre;
+            auto distance = toLight.length();
+            auto facing = juce::jmax (0.15f, normal.dot (toLight * (1.0f / distance)));
+            auto amount = light.intensity * facing / (1.0f + juce::square (distance / light.reach));
+            r += light.colour.getFloatRed() * amount;
+            g += light.colour.getFloatGreen() * amount;
+            b += light.colour.getFloatBlue() * amount;
+        }
+
+        // Soft exposure curve: bright light saturates smoothly instead of clipping the hue.
+        auto expose = [] (float albedo, float light) { return 1.0f - std::exp (-1.8f * albedo * light); };
+        auto lit = juce::Colour::fromFloatRGBA (expose (face.albedo.getFloatRed(), r),
+                                                expose (face.albedo.getFloatGreen(), g),
+                                                expose (face.albedo.getFloatBlue(), b), 1.0f);
+        auto depth = (centre - camera.position).length();
+        return lit.interpolatedWith (scene.fog, 1.0f - std::exp (-scene.fogDensity * depth));
+    }
+
+    /** The face's outline on screen, clipped at the near plane; empty when it is behind the camera. */
+    juce::Path outlineOf (const std::vector<Vec3>& world, const Camera& camera)
+    {
+        std::vector<Vec3> view;
+        for (auto p : world)
+            view.push_back (camera.toView (p));
+        view = clipNear (view);
+
+        juce::Path path;
+        if (view.size() < 3)
+            return path;
+        path.startNewSubPath (camera.toScreen (view[0]));
+        for (size_t i = 1; i < view.size(); ++i)
+            path.lineTo (camera.toScreen (view[i]));
+        path.closeSubPath();
+        return path;
+    }
+
+    Face mirroredInWater (Face face)
+    {
+        for (auto& p : face.points)
+            p.y = -p.y;
+        for (auto& decal : face.decals)
+            decal = mirroredInWater (decal);
+        return face;
+    }
+
+    /** Painter's algorithm: every face, far to near, each followed by its decals. */
+    void drawFaces (juce::Graphics& g, const Scene& scene, const Camera& camera, bool mirrored)
+    {
+        struct Layer { juce::Path path; juce::Colour colour; };
+        struct Projected { float depth; std::vector<Layer> layers; };
+        std::vector<Projected> projected;
+
+        for (const auto& original : scene.faces)
+        {
+            if (mirrored && original.points[0].y < 0.01f && original.points[2].y < 0.01f)
+                continue; // the water surface itself has no reflection
+            auto face = mirrored ? mirroredInWater (original) : original;
+
+            auto path = outlineOf (face.points, camera);
+            if (path.isEmpty())
+                continue;
+
+            float depth = 0;
+            for (auto p : face.points)
+                depth += (p - camera.position).length();
+
+            Projected item { depth / (float) face.points.size(), { { path, shade (scene, face, camera) } } };
+            for (const auto& decal : face.decals)
+            {
+                auto decalPath = outlineOf (decal.points, camera);
+                if (! decalPath.isEmpty())
+                    item.layers.push_back ({ decalPath, shade (scene, decal, camera) });
+            }
+            projected.push_back (std::move (item));
+        }
+
+        std::stable_sort (projected.begin(), projected.end(),
+                          [] (const Projected& a, const Projected& b) { return a.depth > b.depth; });
+
+        for (const auto& p : projected)
+            for (const auto& layer : p.layers)
+            {
+                g.setColour (layer.colour);
+                g.fillPath (layer.path);
+                g.strokePath (layer.path, juce::PathStrokeType (0.7f)); // hides hairline seams between faces
+            }
+    }
+
+    //==============================================================================================
+    // Building blocks
+
+    Face& addQuad (Scene& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, juce::Colour colour)
+    {
+        s.faces.push_back ({ { a, b, c, d }, colour, false, {} });
+        return s.faces.back();
+    }
+
+    /** A horizontal rectangle split into tiles so that depth sorting stays correct. */
+    void addFloor (Scene& s, float x0, float x1, float z0, float z1, float y, float tile, juce::Colour a, juce::Colour b)
+    {
+        auto nx = juce::jmax (1, (int) std::ceil ((x1 - x0) / tile));
+        auto nz = juce::jmax (1, (int) std::ceil ((z1 - z0) / tile));
+        for (int i = 0; i < nx; ++i)
+            for (int k = 0; k < nz; ++k)
+            {
+                auto xa = x0 + (x1 - x0) * (float) i / (float) nx, xb = x0 + (x1 - x0) * (float) (i + 1) / (float) nx;
+                auto za = z0 + (z1 - z0) * (float) k / (float) nz, zb = z0 + (z1 - z0) * (float) (k + 1) / (float) nz;
+                addQuad (s, { xa, y, za }, { xb, y, za }, { xb, y, zb }, { xa, y, zb }, (i + k) % 2 == 0 ? a : b);
+            }
+    }
+
+    /** A vertical wall between two floor points, split into tiles. */
+    void addWall (Scene& s, Vec3 from, Vec3 to, float y0, float y1, float tile, juce::Colour colour)
+    {
+        auto length = (to - from).length();
+        auto nu = juce::jmax (1, (int) std::ceil (length / tile));
+        auto nv = juce::jmax (1, (int) std::ceil ((y1 - y0) / tile));
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+            {
+                auto a = from + (to - from) * ((float) i / (float) nu);
+                auto b = from + (to - from) * ((float) (i + 1) / (float) nu);
+                auto ya = y0 + (y1 - y0) * (float) j / (float) nv, yb = y0 + (y1 - y0) * (float) (j + 1) / (float) nv;
+                addQuad (s, { a.x, ya, a.z }, { b.x, ya, b.z }, { b.x, yb, b.z }, { a.x, yb, a.z }, colour);
+            }
+    }
+
+    /** A square pillar standing on the floor. */
+    void addPillar (Scene& s, float x, float z, float half, float height, juce::Colour colour)
+    {
+        Vec3 corners[] { { x - half, 0, z - half }, { x + half, 0, z - half }, { x + half, 0, z + half }, { x - half, 0, z + half } };
+        for (int i = 0; i < 4; ++i)
+            addWall (s, corners[i], corners[(i + 1) % 4], 0.0f, height, 3.0f, colour);
+    }
+
+    /** The spandrel between two pillars: the wall above a round arch, from the springing line
+        up to the top; a thin plane along the line from a to b. */
+    void addArchSpandrel (Scene& s, Vec3 a, Vec3 b, float spring, float top, juce::Colour colour)
+    {
+        auto span = (b - a).length();
+        auto radius = span * 0.5f;
+        auto direction = (b - a) * (1.0f / span);
+        constexpr int steps = 8;
+        for (int i = 0; i < steps; ++i)
+        {
+            auto angle0 = juce::MathConstants<float>::pi * (float) i / steps;
+            auto angle1 = juce::MathConstants<float>::pi * (float) (i + 1) / steps;
+            auto p0 = a + direction * (radius - radius * std::cos (angle0));
+            auto p1 = a + direction * (radius - radius * std::cos (angle1));
+            auto y0 = juce::jmin (top, spring + radius * std::sin (angle0));
+            auto y1 = juce::jmin (top, spring + radius * std::sin (angle1));
+            addQuad (s, { p0.x, y0, p0.z }, { p1.x, y1, p1.z }, { p1.x, top, p1.z }, { p0.x, top, p0.z }, colour);
+        }
+    }
+
+    /** A barrel vault along z over x0..x1, springing at the given height. */
+    void addBarrelVault (Scene& s, float x0, float x1, float z0, float z1, float spring, float segment, juce::Colour colour)
+    {
+        auto radius = (x1 - x0) * 0.5f;
+        auto cx = (x0 + x1) * 0.5f;
+        constexpr int steps = 8;
+        for (float z = z0; z < z1 - 0.01f; z += segment)
+        {
+            auto za = z, zb = juce::jmin (z1, z + segment);
+            for (int i = 0; i < steps; ++i)
+            {
+                auto a0 = juce::MathConstants<float>::pi * (float) i / steps;
+                auto a1 = juce::MathConstants<float>::pi * (float) (i + 1) / steps;
+                Vec3 p0 { cx - radius * std::cos (a0), spring + radius * std::sin (a0), 0 };
+                Vec3 p1 { cx - radius * std::cos (a1), spring + radius * std::sin (a1), 0 };
+                addQuad (s, { p0.x, p0.y, za }, { p1.x, p1.y, za }, { p1.x, p1.y, zb }, { p0.x, p0.y, zb }, colour);
+            }
+        }
+    }
+
+    /** A soft beam of light between two screen points, drawn over the scene. */
+    void drawBeam (juce::Graphics& g, juce::Point<float> from, float fromWidth, juce::Point<float> to, float toWidth,
+                   juce::Colour colour)
+    {
+        auto axis = to - from;
+        auto length = axis.getDistanceFromOrigin();
+        if (length < 1.0f)
+            return;
+        auto across = juce::Point<float> (-axis.y, axis.x) / length;
+        juce::Path beam;
+        beam.startNewSubPath (from + across * fromWidth);
+        beam.lineTo (to + across * toWidth);
+        beam.lineTo (to - across * toWidth);
+        beam.lineTo (from - across * fromWidth);
+        beam.closeSubPath();
+        juce::ColourGradient fill (colour, from.x, from.y, colour.withAlpha (0.0f), to.x, to.y, false);
+        fill.addColour (0.6, colour.withMultipliedAlpha (0.55f));
+        g.setGradientFill (fill);
+        g.fillPath (beam);
+    }
+
+    void drawGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour)
+    {
+        juce::ColourGradient glow (colour, centre.x, centre.y, colour.withAlpha (0.0f), centre.x + radius, centre.y, true);
+        g.setGradientFill (glow);
+        g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
+    }
+
+    /** The water surface over the mirrored scene: a tint darkening towards the viewer and a few
+        ripple lines that catch the light. */
+    void drawWater (juce::Graphics& g, const Camera& camera, juce::Random& rng, juce::Colour tint)
+    {
+        auto horizon = camera.project ({ camera.position.x, 0.0f, camera.position.z + 1000.0f }).y;
+        auto top = juce::jlimit (0.0f, camera.height, horizon);
+        juce::ColourGradient surface (tint.withAlpha (0.45f), 0.0f, top, tint.withAlpha (0.8f), 0.0f, camera.height, false);
+        g.setGradientFill (surface);
+        g.fillRect (0.0f, top, camera.width, camera.height - top);
+
+        for (int i = 0; i < 140; ++i)
+        {
+            auto y = top + (camera.height - top) * std::pow (rng.nextFloat(), 1.6f);
+            auto depthScale = (y - top) / juce::jmax (1.0f, camera.height - top);
+            auto length = camera.width * (0.02f + 0.08f * depthScale) * (0.5f + rng.nextFloat());
+            auto x = rng.nextFloat() * camera.width;
+            g.setColour (juce::Colours::white.withAlpha (0.03f + 0.05f * rng.nextFloat()));
+            g.fillRect (x, y, length, juce::jmax (1.0f, 2.5f * depthScale));
+        }
+    }
+
+    void drawVignette (juce::Graphics& g, float w, float h)
+    {
+        juce::ColourGradient vignette (juce::Colours::transparentBlack, w * 0.5f, h * 0.5f,
+                                       juce::Colours::black.withAlpha (0.55f), 0.0f, 0.0f, true);
+        g.setGradientFill (vignette);
+        g.fillRect (0.0f, 0.0f, w, h);
+    }
+
+    //==============================================================================================
+    // The three spaces
+
+    constexpr float oculusLatitude = 1.36f;    // radians: where the dome opens
+    constexpr float cisternoneWindowX = 2.375f; // between two rows of pillars
+    const juce::Colour tuff { 0xff8a7c6c };      // warm volcanic stone
+    const juce::Colour tuffDark { 0xff5f5549 };
+    const juce::Colour plaster { 0xff9a948c };   // lime plaster and terracotta lining
+    const juce::Colour plasterDark { 0xff6d6862 };
+
+    /** The round hall: a drum with niches under a coffered hemispherical dome with an oculus. */
+    Scene templeScene()
+    {
+        Scene s;
+        constexpr float radius = 10.75f, spring = 5.5f;
+        constexpr int sectors = 32;
+        auto ring = [] (float r, float y, int i) {
+            auto a = juce::MathConstants<float>::twoPi * (float) i / sectors;
+            return Vec3 { r * std::cos (a), y, r * std::sin (a) };
+        };
+
+        for (int i = 0; i < sectors; ++i)
+        {
+            // Drum in three courses; every fourth sector holds an arched niche.
+            const float courses[] { 0.0f, 0.8f, 3.8f, spring };
+            for (int row = 0; row < 3; ++row)
+            {
+                auto& wall = addQuad (s, ring (radius, courses[row], i), ring (radius, courses[row], i + 1),
+                                      ring (radius, courses[row + 1], i + 1), ring (radius, courses[row + 1], i),
+                                      row == 0 ? tuffDark : tuff);
+                if (row == 1 && i % 4 == 1)
+                {
+                    Face niche { {}, juce::Colour (0xff2b2621), false, {} };
+                    auto at = [&] (float u, float y) {
+                        auto a = juce::MathConstants<float>::twoPi * ((float) i + u) / sectors;
+                        return Vec3 { radius * std::cos (a), y, radius * std::sin (a) };
+                    };
+                    niche.points.push_back (at (0.15f, courses[1]));
+                    niche.points.push_back (at (0.85f, courses[1]));
+                    for (int k = 0; k <= 6; ++k)
+                    {
+                        auto angle = juce::MathConstants<float>::pi * (float) k / 6.0f;
+                        niche.points.push_back (at (0.5f + 0.35f * std::cos (angle), 2.9f + 0.8f * std::sin (angle)));
+                    }
+                    wall.decals.push_back (niche);
+                }
+            }
+
+            // Dome: rings of coffers up to the oculus.
+            constexpr int rings = 9;
+            for (int k = 0; k < rings; ++k)
+            {
+                auto lat0 = oculusLatitude * (float) k / rings, lat1 = oculusLatitude * (float) (k + 1) / rings;
+                auto corner = [&] (float lat, float sector) {
+                    auto a = juce::MathConstants<float>::twoPi * sector / sectors;
+                    return Vec3 { radius * std::cos (lat) * std::cos (a), spring + radius * std::sin (lat),
+                                  radius * std::cos (lat) * std::sin (a) };
+                };
+                auto fi = (float) i;
+                auto& cell = addQuad (s, corner (lat0, fi), corner (lat0, fi + 1), corner (lat1, fi + 1), corner (lat1, fi), tuff);
+                if (k < rings - 1)
+                {
+                    auto inner = [&] (float u, float v) { return corner (lat0 + (lat1 - lat0) * v, fi + u); };
+                    cell.decals.push_back ({ { inner (0.18f, 0.2f), inner (0.82f, 0.2f), inner (0.82f, 0.8f), inner (0.18f, 0.8f) },
+                                             tuffDark, false, {} });
+                }
+            }
+
+            // Sky seen through the oculus.
+            auto r = radius * std::cos (oculusLatitude);
+            auto y = spring + radius * std::sin (oculusLatitude);
+            s.faces.push_back ({ { { 0, y + 0.3f, 0 }, ring (r, y, i), ring (r, y, i + 1) }, palette::sunlight, true, {} });
+        }
+
+        s.waterFloor = true; // shallow water covers the floor
+        s.ambient = juce::Colour (0xff24272b);
+        s.fog = juce::Colour (0xff0f1011);
+        s.fogDensity = 0.03f;
+        return s;
+    }
+
+    /** The long cistern: four rows of pillars, five naves under barrel vaults, along z. */
+    Scene piscinaScene()
+    {
+        Scene s;
+        constexpr float width = 25.0f, length = 72.0f, spring = 10.5f;
+        constexpr float halfWidth = width * 0.5f, bay = length / 13.0f, nave = width / 5.0f;
+
+        addFloor (s, -halfWidth, halfWidth, 0.0f, length, 0.0f, 4.0f, juce::Colour (0xff4e4640), juce::Colour (0xff4a423c));
+        addWall (s, { -halfWidth, 0, 0 }, { -halfWidth, 0, length }, 0.0f, spring, 4.0f, plasterDark);
+        addWall (s, { halfWidth, 0, 0 }, { halfWidth, 0, length }, 0.0f, spring, 4.0f, plasterDark);
+        addWall (s, { -halfWidth, 0, length }, { halfWidth, 0, length }, 0.0f, spring + nave * 0.5f, 4.0f, plasterDark);
+
+        for (int n = 0; n < 5; ++n)
+            addBarrelVault (s, -halfWidth + nave * (float) n, -halfWidth + nave * (float) (n + 1), 0.0f, length, spring,
+                            bay, plaster);
+
+        for (int row = 1; row <= 4; ++row)
+        {
+            auto x = -halfWidth + nave * (float) row;
+            for (int k = 1; k <= 12; ++k)
+            {
+                auto z = bay * (float) k;
+                addPillar (s, x, z, 0.65f, spring - 2.2f, plaster);
+                addArchSpandrel (s, { x, 0, z + 0.65f }, { x, 0, z + bay - 0.65f }, spring - 2.2f, spring, plaster);
+                addArchSpandrel (s, { x, 0, z - bay + 0.65f }, { x, 0, z - 0.65f }, spring - 2.2f, spring, plaster);
+            }
+        }
+
+        // Openings in the vault let in shafts of afternoon light.
+        for (auto z : { 22.0f, 47.0f })
+            s.lights.push_back ({ { -2.5f, spring + 2.0f, z }, palette::orangeLight, 5.5f, 7.0f });
+        s.ambient = juce::Colour (0xff1e2024);
+        s.fog = juce::Colour (0xff141210);
+        s.fogDensity = 0.028f;
+        return s;
+    }
+
+    /** The large cistern: a grid of pillars and arches standing in still water, a lunette
+        window in the far wall. */
+    Scene cisternoneScene()
+    {
+        Scene s;
+        constexpr float width = 38.0f, length = 42.0f, spring = 5.2f, top = 8.0f;
+        constexpr float halfWidth = width * 0.5f;
+        constexpr int columns = 7, rows = 8;
+        auto dx = width / (columns + 1), dz = length / (rows + 1);
+
+        addFloor (s, -halfWidth, halfWidth, 0.0f, length, top + 0.6f, 5.0f, juce::Colour (0xff3b3935), juce::Colour (0xff3b3935));
+        addWall (s, { -halfWidth, 0, 0 }, { -halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
+        addWall (s, { halfWidth, 0, 0 }, { halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
+        addWall (s, { -halfWidth, 0, length }, { halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
+
+        for (int c = 1; c <= columns; ++c)
+            for (int r = 1; r <= rows; ++r)
+            {
+                auto x = -halfWidth + dx * (float) c, z = dz * (float) r;
+                addPillar (s, x, z, 0.7f, top, plaster);
+                if (c < columns)
+                    addArchSpandrel (s, { x + 0.7f, 0, z }, { x + dx - 0.7f, 0, z }, spring, top, plaster);
+                if (r < rows)
+                    addArchSpandrel (s, { x, 0, z + 0.7f }, { x, 0, z + dz - 0.7f }, spring, top, plaster);
+            }
+
+        // Lunette window high in the far wall, on the axis of the middle aisle.
+        Face window { {}, palette::sunlight, true, {} };
+        for (int i = 0; i <= 12; ++i)
+        {
+            auto a = juce::MathConstants<float>::pi * (float) i / 12.0f;
+            window.points.push_back ({ cisternoneWindowX + 1.8f * std::cos (a), 5.6f + 1.6f * std::sin (a), length - 0.05f });
+        }
+        s.faces.push_back (window);
+        s.lights.push_back ({ { cisternoneWindowX, 6.0f, length - 2.0f }, palette::orangeLight, 7.0f, 10.0f });
+        s.lights.push_back ({ { -8.0f, 7.8f, 18.0f }, palette::orangeLight, 2.5f, 9.0f });
+        s.lights.push_back ({ { 9.0f, 7.8f, 9.0f }, palette::sunlight, 1.6f, 8.0f });
+        s.waterFloor = true;
+        s.ambient = juce::Colour (0xff2c2f34);
+        s.fog = juce::Colour (0xff15130f);
+        s.fogDensity = 0.03f;
+        return s;
+    }
+
+    struct ShotSetup
+    {
+        Vec3 position;
+        float yawDegrees, pitchDegrees, focal;
+        Vec3 sun; // where the light patch falls (temple) or unused
+    };
+
+    ShotSetup setupFor (Space space, Shot shot)
+    {
+        switch (space)
+        {
+            case Space::templeOfMercury:
+                switch (shot)
+                {
+                    case Shot::modelA:     return { { 0.0f, 1.8f, -8.5f }, 0.0f, 24.0f, 0.42f, { 3.0f, 0.4f, 8.0f } };
+                    case Shot::modelB:     return { { -5.0f, 1.2f, -6.0f }, 28.0f, 30.0f, 0.40f, { -6.0f, 0.4f, 6.5f } };
+                    case Shot::background: return { { 0.0f, 2.5f, -9.0f }, 0.0f, 20.0f, 0.45f, { 2.0f, 0.4f, 8.5f } };
+                    case Shot::photo1:     return { { 0.0f, 1.6f, -2.0f }, 0.0f, 62.0f, 0.55f, { 3.0f, 0.4f, 8.0f } };
+                    case Shot::photo2:     return { { 3.0f, 2.0f, -7.0f }, -15.0f, 10.0f, 0.55f, { -2.0f, 0.4f, 9.0f } };
+                    case Shot::photo3:     return { { -2.0f, 0.7f, -8.0f }, 10.0f, 2.0f, 0.6f, { 4.0f, 0.4f, 8.0f } };
+                }
+                break;
+            case Space::piscinaMirabilis:
+                switch (shot)
+                {
+                    case Shot::modelA:     return { { 0.0f, 1.8f, 1.0f }, 0.0f, 8.0f, 0.5f, {} };
+                    case Shot::modelB:     return { { -10.0f, 1.7f, 2.5f }, 24.0f, 10.0f, 0.45f, {} };
+                    case Shot::background: return { { 2.5f, 2.0f, 0.8f }, 0.0f, 6.0f, 0.42f, {} };
+                    case Shot::photo1:     return { { -2.5f, 1.6f, 9.0f }, 6.0f, 38.0f, 0.6f, {} };
+                    case Shot::photo2:     return { { 7.5f, 1.8f, 4.0f }, -8.0f, 4.0f, 0.6f, {} };
+                    case Shot::photo3:     return { { -11.0f, 1.5f, 14.0f }, 70.0f, 12.0f, 0.55f, {} };
+                }
+                break;
+            case Space::cisternone:
+                switch (shot)
+                {
+                    case Shot::modelA:     return { { 2.375f, 1.6f, 0.3f }, 0.0f, 6.0f, 0.38f, {} };
+                    case Shot::modelB:     return { { 2.375f, 0.6f, 14.0f }, 0.0f, 18.0f, 0.4f, {} };
+                    case Shot::background: return { { 2.375f, 1.8f, 0.6f }, 0.0f, 4.0f, 0.42f, {} };
+                    case Shot::photo1:     return { { 7.1f, 1.2f, 1.5f }, -10.0f, 3.0f, 0.55f, {} };
+                    case Shot::photo2:     return { { -2.4f, 1.0f, 9.3f }, 22.0f, 14.0f, 0.6f, {} };
+                    case Shot::photo3:     return { { 2.375f, 1.2f, 11.7f }, 0.0f, 24.0f, 0.6f, {} };
+                }
+                break;
+        }
+        return {};
+    }
+}
+
+juce::Image SpacePainter::paint (Space space, Shot shot, int width, int height)
 {
     juce::Image picture (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (picture);
-    g.fillAll (palette::stone);
+
+    auto setup = setupFor (space, shot);
+    Camera camera { setup.position, juce::degreesToRadians (setup.yawDegrees), juce::degreesToRadians (setup.pitchDegrees),
+                    setup.focal, (float) width, (float) height };
+    // Tall pictures keep the same field of view across their height.
+    if (height > width)
+        camera.focal *= (float) height / (float) width * 0.75f;
+
+    auto scene = space == Space::templeOfMercury ? templeScene()
+               : space == Space::piscinaMirabilis ? piscinaScene()
+                                                  : cisternoneScene();
+    if (space == Space::templeOfMercury)
+        scene.lights.push_back ({ setup.sun, palette::orangeLight, 7.0f, 3.0f });
+
+    g.fillAll (scene.fog);
+    juce::Random rng (0x5eed + (int) space * 16 + (int) shot);
+    if (scene.waterFloor)
+    {
+        drawFaces (g, scene, camera, true);
+        drawWater (g, camera, rng, palette::water);
+    }
+    drawFaces (g, scene, camera, false);
+
+    // Light shafts and glows over the geometry.
+    auto size = (float) juce::jmax (width, height);
+    switch (space)
+    {
+        case Space::templeOfMercury:
+        {
+            Vec3 oculus { 0.0f, 5.5f + 10.75f * std::sin (oculusLatitude), 0.0f };
+            auto from = camera.toView (oculus), to = camera.toView (setup.sun);
+            if (from.z > nearPlane && to.z > nearPlane)
+            {
+                drawBeam (g, camera.toScreen (from), size * 0.035f, camera.toScreen (to), size * 0.09f,
+                          palette::sunlight.withAlpha (0.22f));
+                drawGlow (g, camera.toScreen (to), size * 0.12f, palette::orangeLight.withAlpha (0.35f));
+            }
+            if (from.z > nearPlane)
+                drawGlow (g, camera.toScreen (from), size * 0.08f, palette::sunlight.withAlpha (0.5f));
+            break;
+        }
+        case Space::piscinaMirabilis:
+            for (const auto& light : scene.lights)
+            {
+                auto from = camera.toView (light.position), to = camera.toView ({ light.position.x + 3.0f, 0.0f, light.position.z + 4.0f });
+                if (from.z > nearPlane && to.z > nearPlane)
+                    drawBeam (g, camera.toScreen (from), size * 0.01f, camera.toScreen (to), size * 0.05f,
+                              palette::orangeLight.withAlpha (0.16f));
+            }
+            break;
+        case Space::cisternone:
+        {
+            auto window = camera.toView ({ cisternoneWindowX, 6.2f, 41.9f });
+            if (window.z > nearPlane)
+            {
+                drawGlow (g, camera.toScreen (window), size * 0.12f, palette::orangeLight.withAlpha (0.35f));
+                auto reflection = camera.toView ({ cisternoneWindowX, -6.2f, 41.9f });
+                if (reflection.z > nearPlane)
+                    drawGlow (g, camera.toScreen (reflection), size * 0.1f, palette::orange.withAlpha (0.18f));
+            }
+            break;
+        }
+    }
+
+    drawVignette (g, (float) width, (float) height);
     return picture;
 }
 }
