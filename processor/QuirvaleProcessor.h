@@ -16,8 +16,9 @@
 // except sharedData (process-wide, shared) and lookAndFeel (owned pointer).
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+// juce_dsp before any header that brings in the X11 headers, whose `None` macro breaks it.
 #include <juce_dsp/juce_dsp.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
@@ -97,17 +98,32 @@ public:
     void loadGlobalSettings();
 
     //==============================================================================================
-    // State, presets and gesture files
+    // State, presets and gesture files (QuirvaleProcessorState.cpp)
     juce::XmlElement createStateXml();                                    // [message]
     void applyStateXml (const juce::XmlElement* element, bool respectLocks); // [message]
     void copyStateToClipboard();                                          // [message]
     void pasteStateFromClipboard();                                       // [message]
     juce::Result savePreset (const juce::File& file);                     // [message]
-    void loadPreset (const juce::String& path);                           // [message]
+    /** False (and nothing changed) when the file is missing, empty, unreadable, not a preset
+        of this product; the preset path is set only on success. [message] */
+    bool loadPreset (const juce::String& path);
     void loadInitPreset();                                                // [message]
     void scanGestureFiles (bool updateChoices, bool unused = false);      // [message]
     void loadGestureFile (int index);                                     // [worker] / [audio] / [message]
     void selectGesturePicture();                                          // [audio]
+
+    /** Takes up a dip or fade-in posted by applyStateXml; call once at the start of each block,
+        before stateLoadFade is stepped. [audio] */
+    void takeStateLoadFadeRequest() noexcept;
+    /** Hands the picture chosen by the last gesture switch to gesturePicture; call from a
+        message-thread timer. [message] */
+    void publishPendingGesturePicture();
+
+    enum StateLoadFadeRequest { noFadeRequest = 0, muteRequest = 1, fadeInRequest = 2 };
+    std::atomic<int> stateLoadFadeRequest { noFadeRequest }; // posted [message], taken [audio]
+    std::atomic<int> pendingGesturePicture { -1 };           // entry index from the swap job, -1 none
+    juce::SpinLock gestureEntriesLock;                       // held while a rescan replaces gestureEntries
+                                                             // and while a load job reads an entry
     // End of state, presets and gesture files
 
     //==============================================================================================
@@ -175,7 +191,7 @@ public:
     BiquadFilter tiltLowShelf, tiltHighShelf;
 
     torvix::ConvolverIRloader gestureLoader;
-    LinearRamp<float> gestureLevel;
+    LinearRamp gestureLevel;
     juce::Array<GestureEntry> gestureEntries;
     juce::StringArray gestureCategories;
     juce::StringArray gestureNames;
@@ -193,7 +209,7 @@ public:
     float outputGain = 1.0f;
     juce::Random driftRandom;
     WavetableLfo driftLfoLeft, driftLfoRight;
-    LinearRamp<float> driftGainLeft, driftGainRight, driftDepth;
+    LinearRamp driftGainLeft, driftGainRight, driftDepth;
 
     torvix::PluginNotifications notifications;
     std::unique_ptr<torvix::TorvixLookAndFeel> lookAndFeel;
@@ -205,16 +221,34 @@ public:
     static constexpr double switchWaitLimitSeconds = 3.0;
 
 private:
-    void createParameters();
-    void applySwitchFades (juce::AudioBuffer<float>& buffer, int numSamples);
-    void syncLfosToTransport();
-    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void reloadAfterIdle();
-    bool enginesBusy() const noexcept;
-    void resetLoadedEngines() noexcept;
+    enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
-    int switchWaitSamples = 0;           // samples spent waiting in the current switch state
-    std::atomic<int> audioGate { 0 };    // 0 free, 1 audio block running, 2 message thread reloading
+    void createParameters();
+    int requestedEnvironment() const noexcept;     // Environment index clamped to 0..environmentCount
+    int requestedGesture() const noexcept;         // Gesture Type index, 0 or above
+    bool tryEnterAudioGate (int owner) noexcept;
+    void leaveAudioGate() noexcept;
+    void reloadAfterIdle();
+    void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void syncLfosToTransport() noexcept;
+    bool enginesBusy() const noexcept;
+    bool switchWaitExpired (int numSamples) noexcept;
+    void resetLoadedEngines() noexcept;
+    ImpulseResponseSettings environmentSettings() const noexcept;
+
+    // Stages of processStereoBlock, in chain order.
+    void runLfos (int numSamples) noexcept;
+    void runGestureStage (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void runTilt (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide);
+    void runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, bool lfoOn) noexcept;
+    void runWidth (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept;
+    void runListenerPosition (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept;
+    void runDrift (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void runOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    int switchWaitSamples = 0;                   // samples spent waiting for busy engines in a switch state
+    std::atomic<int> audioGate { gateFree };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };

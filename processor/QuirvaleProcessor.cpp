@@ -1,0 +1,401 @@
+// Construction, parameters, settings, preparation, reset, bypass and the two timers of
+// QuirvaleProcessor. The signal chain is in QuirvaleProcessorChain.cpp, the environment switch in
+// QuirvaleProcessorEnvironment.cpp, state and gesture files in QuirvaleProcessorState.cpp.
+#include "QuirvaleProcessor.h"
+
+#include "QuirvaleEditor.h"
+#include "QuirvaleParameterTexts.h"
+
+namespace
+{
+    constexpr int reloadTimerId = 1;
+    constexpr int watchdogTimerId = 3;
+    constexpr int watchdogIntervalMs = 200;
+    constexpr int reloadDelayMs = 5;
+    constexpr int watchdogActTick = 6;      // acts 1.0 to 1.2 s after the last block
+    constexpr int watchdogRepeatTicks = 11; // and then every 2.2 s while no block comes
+
+    const char* const initialPresetName = "Init";
+    const char* const notificationProductName = "Quirvale";
+
+    juce::StringArray environmentItems()
+    {
+        juce::StringArray items { "Temple Of Mercury (A)", "Temple Of Mercury (B)", "Piscina Mirabilis (A)",
+                                  "Piscina Mirabilis (B)", "Cisternone (A)", "Cisternone (B)" };
+        while (items.size() < 32)
+            items.add ("NA");
+        return items;
+    }
+
+    juce::Image defaultGesturePicture (const juce::File& samplesFolder)
+    {
+        const auto blank = samplesFolder.getChildFile ("blank.jpg");
+
+        if (blank.existsAsFile())
+            return juce::ImageFileFormat::loadFrom (blank);
+
+        juce::Image picture (juce::Image::ARGB, 300, 200, true);
+        picture.clear (picture.getBounds(), juce::Colours::black);
+        return picture;
+    }
+}
+
+//==================================================================================================
+QuirvaleProcessor::QuirvaleProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      notifications (notificationProductName),
+      sharedData (SharedData::getInstance())
+{
+    // Five oversamplers (factor 1, 2, 4, 8, 16) are kept prepared; the chain runs at the host rate.
+    for (int k = 0; k <= 4; ++k)
+    {
+        auto* oversampler = oversamplers.add (new juce::dsp::Oversampling<float> (2));
+
+        if (k > 0)
+        {
+            oversampler->clearOversamplingStages();
+
+            for (int stage = 0; stage < k; ++stage)
+                oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                   0.05f, -90.0f, 0.05f, -80.0f);
+        }
+
+        oversampler->setUsingIntegerLatency (true);
+    }
+
+    environmentThread.processor = this;
+    currentPresetPath = initialPresetName;
+    setBypassed (false);
+    loadGlobalSettings();
+    lookAndFeel = std::make_unique<torvix::TorvixLookAndFeel>();
+
+    gesturePicture = defaultGesturePicture (globalSettings.getSamplesFolder());
+    SharedData::roundImageCorners (gesturePicture, true, 12.0f);
+
+    gestureLoader.loadJob = [this] (int index) { loadGestureFile (index); };
+    gestureLoader.swapJob = [this] { selectGesturePicture(); };
+
+    stateLoadFade.jumpTo (1.0f);
+    tiltLowShelf.setType (BiquadFilter::lowShelf);
+    tiltHighShelf.setType (BiquadFilter::highShelf);
+    tiltLowShelf.setFrequencyHz (1000.0);
+    tiltHighShelf.setFrequencyHz (1000.0);
+
+    scanGestureFiles (false);
+    createParameters();
+    loadInitPreset();
+    notifications.refresh();
+    startTimer (watchdogTimerId, watchdogIntervalMs);
+}
+
+QuirvaleProcessor::~QuirvaleProcessor()
+{
+    stopTimer (reloadTimerId);
+    stopTimer (watchdogTimerId);
+
+    if (environmentThread.isThreadRunning())
+        environmentThread.stopThread (5000);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuirvaleProcessor();
+}
+
+juce::AudioProcessorEditor* QuirvaleProcessor::createEditor()
+{
+    return new QuirvaleEditor (*this);
+}
+
+//==================================================================================================
+void QuirvaleProcessor::createParameters()
+{
+    using namespace QuirvaleParameterTexts;
+    using FloatParameter = torvix::TorvixParameterFloat;
+    using BoolParameter = torvix::TorvixParameterBool;
+    using ChoiceParameter = torvix::TorvixParameterChoice;
+
+    const auto changed = [this] (const juce::String&, float) { parametersChanged.store (true); };
+    const juce::StringArray offOn { "off", "on" };
+    const juce::NormalisableRange<float> unitRange (0.0f, 1.0f);
+
+    const auto id = [] (const char* name) { return juce::ParameterID (name, 1); };
+    const auto unit = [&] (const char* name, torvix::UnitType type, float defaultValue, float minimum, float maximum)
+    {
+        return new FloatParameter (id (name), changed, type, false, defaultValue, minimum, maximum);
+    };
+    const auto percent = [&] (const char* name, float defaultValue)
+    {
+        return unit (name, torvix::unitPercent, defaultValue, 0.0f, 1.0f);
+    };
+    const auto texts = [&] (const char* name, float defaultValue, float (*fromText) (const juce::String&),
+                            juce::String (*toText) (float))
+    {
+        return new FloatParameter (id (name), defaultValue, unitRange,
+                          [toText] (float plain, float, int) { return toText (plain); },
+                          [fromText] (const juce::String& text) { return fromText (text); },
+                          changed, false);
+    };
+    const auto boolean = [&] (const char* name, bool defaultState) { return new BoolParameter (id (name), defaultState, changed, offOn); };
+
+    // The rate texts follow "LFO Sync" as it is now; it does not exist yet while the rates are built.
+    const auto rateText = [this] (float plain, float, int)
+    {
+        return lfoRateText (plain, params.lfoSync != nullptr && params.lfoSync->value.load() >= 0.5f);
+    };
+    const auto rateValue = [this] (const juce::String& text)
+    {
+        return lfoRateValue (text, params.lfoSync != nullptr && params.lfoSync->value.load() >= 0.5f);
+    };
+    const auto rate = [&] (const char* name) { return new FloatParameter (id (name), 0.5f, unitRange, rateText, rateValue, changed, false); };
+
+    addParameter (params.environment = new ChoiceParameter (id ("Environment"), 0.0f, changed, environmentItems(), true));
+    environmentCount = 6;
+    addParameter (params.wet = unit ("Wet", torvix::unitGain, 0.5f, 0.0f, 4.0f));
+    addParameter (params.dry = unit ("Dry", torvix::unitGain, 0.0f, 0.0f, 4.0f));
+    addParameter (params.positionX = percent ("Position X", 0.5f));
+    addParameter (params.positionY = percent ("Position Y", 1.0f));
+    addParameter (params.morph = percent ("Morph", 0.5f));
+    addParameter (params.stereoWidth = texts ("Stereo Width", 0.0f, stereoWidthValue, stereoWidthText));
+    addParameter (params.midSide = boolean ("Mid Side", false));
+    addParameter (params.tiltEq = texts ("Tilt EQ", 0.5f, tiltEqValue, tiltEqText));
+    addParameter (params.preDelay = texts ("Pre Delay", 0.0f, preDelayValue, preDelayText));
+    addParameter (params.er = percent ("ER", 1.0f));
+    addParameter (params.decay = percent ("Decay", 1.0f));
+    addParameter (params.gestureEnable = boolean ("Gesture Enable", true));
+    addParameter (params.gestureType = new ChoiceParameter (id ("Gesture Type"), 0.0f, changed, gestureNames, true));
+    addParameter (params.gestureMix = percent ("Gesture Mix", 0.5f));
+    addParameter (params.gestureCompressor = percent ("Gesture Compressor", 0.0f));
+    addParameter (params.lfoXRate = rate ("LFO X Rate"));
+    addParameter (params.lfoYRate = rate ("LFO Y Rate"));
+    addParameter (params.lfoPhase = texts ("LFO Phase", 0.0f, lfoPhaseValue, lfoPhaseText));
+    addParameter (params.lfoX = percent ("LFO X", 0.0f));
+    addParameter (params.lfoY = percent ("LFO Y", 0.0f));
+    addParameter (params.lfoMorph = percent ("LFO Morph", 0.0f));
+    addParameter (params.lfoWidth = percent ("LFO Width", 0.0f));
+    addParameter (params.lfoSync = boolean ("LFO Sync", true));
+    addParameter (params.lfoEnable = boolean ("LFO Enable", false));
+    addParameter (params.softClip = boolean ("Soft Clip", true));
+    addParameter (params.bypass = boolean ("Bypass", true));
+}
+
+//==================================================================================================
+void QuirvaleProcessor::loadGlobalSettings()
+{
+    globalSettings.loadGlobalSettings (true);
+    leftHandedMouse = globalSettings.getGlobalBool ("OV-LHMouse", false);
+    accelerateGUI = globalSettings.getGlobalBool ("OV-AccelerateGUI", false);
+
+    globalSettings.loadSettings (true);
+    windowScale = juce::jlimit (0.5, 2.0, globalSettings.getDouble ("WindowSize", 1.0));
+    brightness = (float) juce::jlimit (-0.5, 0.5, globalSettings.getDouble ("Brightness", 0.0));
+    contrast = (float) juce::jlimit (-0.5, 0.5, globalSettings.getDouble ("Contrast", 0.0));
+
+    // Rendered here, serialised with any render an open editor has started, and without touching
+    // the completion callback that editor may have installed.
+    if (brightness != 0.0f || contrast != 0.0f)
+        sharedData->renderPicturesNow (brightness, contrast);
+
+    loadIrInAudioThread = globalSettings.getBool ("LoadIRinAudioThread", false);
+    invertedRoom = globalSettings.getBool ("InvertedRoom", true);
+
+    roomGeometry.invertedRoom = invertedRoom;
+    roomGeometry.setPosition (roomGeometry.clampedX, roomGeometry.clampedY);
+}
+
+//==================================================================================================
+void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // A switch caught half-way by the deactivation is finished by the load below.
+    const bool switchInterrupted = switchState != 0 || environmentThread.isThreadRunning();
+    if (environmentThread.isThreadRunning())
+        environmentThread.stopThread (5000);
+
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
+        sampleRate = newSampleRate;
+
+    blockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : 256;
+    prepareBuffers (blockSize);
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* floatParameter = dynamic_cast<torvix::TorvixParameterFloat*> (parameter))
+            floatParameter->prepareSmoothing (sampleRate);
+        else if (auto* boolParameter = dynamic_cast<torvix::TorvixParameterBool*> (parameter))
+            boolParameter->prepareSmoothing (sampleRate);
+    }
+
+    prepareBypass (sampleRate);
+
+    stateLoadFade.setRampTime (0.15, sampleRate);
+    stateLoadFade.jumpTo (1.0f);
+
+    // The stage starts at the position the parameters hold (a restored state included), not at
+    // wherever it was left.
+    roomGeometry.prepare (sampleRate, blockSize);
+    modulatedX = params.positionX->value.load();
+    modulatedY = params.positionY->value.load();
+    mappedX = roomGeometry.xFromParameter (modulatedX);
+    mappedY = roomGeometry.yFromParameter (modulatedY);
+    roomGeometry.placeAt (mappedX, mappedY);
+
+    lfoX.prepare (0.25 * sampleRate);
+    lfoY.prepare (0.25 * sampleRate);
+
+    preDelay.prepare (sampleRate);
+
+    if (auto* oversampler = oversamplers[selectedOversampler])
+        oversampler->initProcessing ((size_t) blockSize);
+
+    if (switchInterrupted || sampleRate != preparedSampleRate || blockSize != preparedBlockSize)
+    {
+        preparedSampleRate = sampleRate;
+        preparedBlockSize = blockSize;
+        const int environment = requestedEnvironment();
+        loadEnvironment (environment, true);
+        switchState = 0;
+        switchWaitSamples = 0;
+        currentEnvironment = environment;
+    }
+
+    gestureCompressor.prepare (sampleRate);
+
+    tiltLowShelf.prepare (sampleRate, 0.01f);
+    tiltHighShelf.prepare (sampleRate, 0.01f);
+
+    driftLfoLeft.prepare (sampleRate);
+    driftLfoLeft.setRate (driftRandom.nextFloat() + (float) driftRandom.nextInt (juce::Range<int> (2, 5)));
+    driftLfoLeft.setAmplitude (0.0996f);
+    driftLfoRight.prepare (sampleRate);
+    driftLfoRight.setRate (driftRandom.nextFloat() + (float) driftRandom.nextInt (juce::Range<int> (2, 5)));
+    driftLfoRight.setAmplitude (0.08976f);
+    driftGainLeft.setRampTime (0.2 * driftRandom.nextFloat() + 0.5678, sampleRate);
+    driftGainRight.setRampTime (0.2 * driftRandom.nextFloat() + 0.5, sampleRate);
+    driftDepth.setRampTime (0.01, sampleRate);
+
+    switchFadeIn.falling = 0;
+    switchFadeIn.step = (float) (1.0 / (0.075 * sampleRate));
+    switchFadeIn.gain = switchFadeIn.limit;
+    switchFadeOut.falling = 1;
+    switchFadeOut.step = (float) (1.0 / (0.125 * sampleRate));
+    switchFadeOut.gain = 1.0f;
+
+    gestureLoader.prepare (sampleRate, blockSize, requestedGesture(), loadIrInAudioThread);
+
+    gestureLevel.setRampTime (0.01, sampleRate);
+
+    updateDspFromParameters();
+    reset();
+    parametersChanged.store (false);
+}
+
+void QuirvaleProcessor::reset()
+{
+    switchFadeIn.restart();
+
+    if (auto* oversampler = oversamplers[selectedOversampler])
+        oversampler->reset();
+
+    gestureCompressor.reset();
+}
+
+void QuirvaleProcessor::setBypassed (bool shouldBypass)
+{
+    if (shouldBypass == bypassRequested)
+        return;
+
+    TorvixProcessor::setBypassed (shouldBypass);
+
+    // The reverb tail is cut at each switch of the bypass.
+    for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
+        if (engine->isLoaded())
+            engine->resetConvolvers();
+}
+
+//==================================================================================================
+int QuirvaleProcessor::requestedEnvironment() const noexcept
+{
+    const int index = QuirvaleParameterTexts::roundHalfEven (params.environment->value.load());
+    return juce::jlimit (0, environmentCount, index);
+}
+
+int QuirvaleProcessor::requestedGesture() const noexcept
+{
+    return juce::jmax (0, QuirvaleParameterTexts::roundHalfEven (params.gestureType->value.load()));
+}
+
+//==================================================================================================
+// The audio gate: processBlock holds it for each block (taking it never waits); the message thread
+// takes it for the watchdog's work, which it skips when audio holds it, since audio running means
+// the watchdog has nothing to do.
+bool QuirvaleProcessor::tryEnterAudioGate (int owner) noexcept
+{
+    int expected = gateFree;
+    return audioGate.compare_exchange_strong (expected, owner);
+}
+
+void QuirvaleProcessor::leaveAudioGate() noexcept
+{
+    audioGate.store (gateFree);
+}
+
+void QuirvaleProcessor::timerCallback (int timerId)
+{
+    if (timerId == watchdogTimerId)
+    {
+        publishPendingGesturePicture();
+
+        const int ticks = idleTicks.load (std::memory_order_relaxed) + 1;
+
+        if (ticks < watchdogActTick)
+        {
+            idleTicks.store (ticks, std::memory_order_relaxed);
+            return;
+        }
+
+        idleTicks.store (watchdogActTick - watchdogRepeatTicks, std::memory_order_relaxed);
+
+        if (tryEnterAudioGate (gateMessageThread))
+        {
+            updateDspFromParameters();
+            leaveAudioGate();
+        }
+
+        startTimer (reloadTimerId, reloadDelayMs);
+    }
+    else if (timerId == reloadTimerId)
+    {
+        reloadAfterIdle();
+        stopTimer (reloadTimerId);
+    }
+}
+
+void QuirvaleProcessor::reloadAfterIdle()
+{
+    if (! tryEnterAudioGate (gateMessageThread))
+        return;
+
+    // A switch that is under way finishes when audio resumes; only a load that did not happen is
+    // repeated here.
+    if (switchState == 0 && ! environmentThread.isThreadRunning())
+        loadEnvironment (currentEnvironment.load(), false);
+
+    const int gesture = requestedGesture();
+
+    if (gesture < gestureEntries.size() && gestureLoader.switchState == 0 && ! gestureLoader.isThreadRunning()
+        && (gestureLoader.currentIndex.load() != gesture || ! gestureLoader.engine.isLoaded()))
+    {
+        const auto entry = gestureEntries[gesture];
+
+        if (gestureLoader.loadFile (entry.file))
+        {
+            gestureLoader.currentIndex = gesture;
+            gesturePicture = entry.picture;
+            gesturePictureChanged = true;
+        }
+    }
+
+    leaveAudioGate();
+}

@@ -1,0 +1,522 @@
+// The audio thread's work in QuirvaleProcessor: processBlock (host layout, transport, sub-blocks),
+// processStereoBlock (the signal chain, stage by stage) and the DSP values taken from the
+// parameters once per change. Nothing here allocates or locks.
+#include "QuirvaleProcessor.h"
+
+#include "QuirvaleParameterTexts.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int lfoStride = 4;   // the LFOs and the modulation they drive advance every fourth sample
+
+    // Tempo-sync cycle lengths: tempo / t is the rate in Hz, t / 60 the cycle in quarter notes.
+    constexpr double syncedCycleLengths[26] { 15360, 7680, 3840, 1920, 960, 720, 480, 240, 180, 160,
+                                              120,   90,   80,   60,   45,  40,  30,  22.5, 20, 15,
+                                              11.25, 10,   7.5,  5.625, 5,  3.75 };
+
+    double syncedCycleLength (float value)
+    {
+        const int k = QuirvaleParameterTexts::roundHalfEven (value * 25.0);
+
+        if (value < 0.0f || k <= 0)
+            return syncedCycleLengths[0];
+        if (value > 1.0f || k >= 25)
+            return syncedCycleLengths[25];
+        return syncedCycleLengths[k];
+    }
+
+    float clamp01 (float value) noexcept
+    {
+        return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
+    }
+
+    // A view of samples [start, start + length) of the first two channels; no allocation.
+    juce::AudioBuffer<float> stereoView (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+    {
+        return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), 2, start, length);
+    }
+}
+
+//==================================================================================================
+void QuirvaleProcessor::prepareBuffers (int maximumBlockSize)
+{
+    const auto fit = [maximumBlockSize] (juce::AudioBuffer<float>& buffer, int channels)
+    {
+        if (buffer.getNumChannels() != channels || buffer.getNumSamples() != maximumBlockSize)
+            buffer.setSize (channels, maximumBlockSize, false, false, true);
+    };
+
+    for (auto* buffer : { &stereoBuffer, &dryBuffer, &engineBufferA, &engineBufferB, &gestureBuffer })
+        fit (*buffer, 2);
+
+    fit (lfoXBuffer, 1);
+    fit (lfoYBuffer, 1);
+}
+
+//==================================================================================================
+ImpulseResponseSettings QuirvaleProcessor::environmentSettings() const noexcept
+{
+    const float er = clamp01 (params.er->value.load());
+    const float d = clamp01 (params.decay->value.load());
+
+    ImpulseResponseSettings settings;
+    settings.gain = 1.0f;
+    settings.stretch = 0.5f;
+    settings.start = 0.02f * (1.0f - er);
+    settings.end = 0.2f + 0.8f * d;
+    settings.fadeIn = 0.05f * (1.0f - er);
+    settings.fadeInCurve = 0.5f + 0.050000012f * (1.0f - er);
+    settings.fadeOut = 0.01f + 0.99f * d;
+    settings.fadeOutCurve = 0.43f + 0.06999999f * d;
+    settings.reverse = false;
+    settings.invertPolarity = false;
+    settings.filterEnabled = false;
+    settings.filterType = 0;
+    settings.filterCutoff = 20000.0f;
+    settings.filterResonance = 0.707f;
+    settings.preFilterEnabled = false;
+    settings.preFilterLength = 100;
+    settings.preFilterCutoff = 20000.0f;
+    return settings;
+}
+
+void QuirvaleProcessor::updateDspFromParameters()
+{
+    const int environment = QuirvaleParameterTexts::roundHalfEven (params.environment->value.load());
+    if (environment >= 0 && environment <= 5)
+        currentSpace = environment / 2;
+
+    const auto settings = environmentSettings();
+    engineA.setSettings (settings, false);
+    engineB.setSettings (settings, false);
+
+    preDelay.setDelaySeconds (0.5f * clamp01 (params.preDelay->value.load()));
+
+    if (! params.lfoSync->isOn())
+    {
+        lfoX.setFrequency (QuirvaleParameterTexts::freeRateHz (params.lfoXRate->value.load()));
+        lfoY.setFrequency (QuirvaleParameterTexts::freeRateHz (params.lfoYRate->value.load()));
+    }
+
+    // The side that is cut gets the full tilt, the side that is lifted half of it.
+    const float n = clamp01 (params.tiltEq->value.load());
+    const float tilt = 24.0f * n - 12.0f;
+    const float lowDb = n > 0.5f ? -tilt : -0.5f * tilt;
+    const float highDb = n > 0.5f ? 0.5f * tilt : tilt;
+    tiltLowShelf.setGainDbRamped (lowDb);
+    tiltHighShelf.setGainDbRamped (highDb);
+
+    gestureCompressor.amountTarget = clamp01 (params.gestureCompressor->value.load());
+    gestureLoader.requestedIndex = requestedGesture();
+    gestureLevel.setTarget ((params.gestureEnable->isOn() ? 1.0f : 0.0f) * clamp01 (params.gestureMix->value.load()));
+
+    setBypassed (params.bypass->value.load() < 0.5f);
+}
+
+//==================================================================================================
+void QuirvaleProcessor::syncLfosToTransport() noexcept
+{
+    double tempo = 120.0, timeSeconds = 0.0;
+    bool playing = false;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
+                tempo = *bpm;
+            if (const auto seconds = position->getTimeInSeconds())
+                timeSeconds = *seconds;
+            playing = position->getIsPlaying();
+        }
+    }
+
+    if (! params.lfoSync->isOn())
+        return;
+
+    lfoX.setFrequency (tempo / syncedCycleLength (params.lfoXRate->value.load()));
+    lfoY.setFrequency (tempo / syncedCycleLength (params.lfoYRate->value.load()));
+
+    if (playing)
+    {
+        const double offset = params.lfoPhase->value.load() * juce::MathConstants<double>::twoPi;
+        lfoX.syncPhase (timeSeconds, offset);
+        lfoY.syncPhase (timeSeconds, offset);
+    }
+}
+
+void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const int ins = getTotalNumInputChannels(), outs = getTotalNumOutputChannels();
+
+    if (ins == 1 && outs == 2 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    buffer.applyGain (0, numSamples, params.dry->value.load());
+}
+
+void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int ins = getTotalNumInputChannels(), outs = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int channel = juce::jmin (ins, 2); channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
+        if (! buffer.hasBeenCleared())
+            buffer.clear (channel, 0, n);
+
+    // The message thread holds the gate only while it reloads after a long silence; the block
+    // then carries the dry path instead of touching engines that are being replaced.
+    if (! tryEnterAudioGate (gateAudio))
+    {
+        processDryOnly (buffer, n);
+        return;
+    }
+
+    if (parametersChanged.exchange (false))
+        updateDspFromParameters();
+
+    syncLfosToTransport();
+
+    const int step = juce::jmax (1, juce::jmin (blockSize, stereoBuffer.getNumSamples()));
+    const bool stereoIn = ins == 2 && outs == 2 && buffer.getNumChannels() >= 2;
+    const bool monoIn = ins == 1 && (outs == 1 || outs == 2) && buffer.getNumChannels() >= outs;
+
+    // Blocks longer than the prepared size run as several chain calls of at most that size.
+    int start = 0;
+    do
+    {
+        const int length = juce::jmin (step, n - start);
+
+        if (stereoIn)
+        {
+            auto view = stereoView (buffer, start, length);
+            processStereoBlock (view, length);
+        }
+        else if (monoIn)
+        {
+            if (length > 0)
+            {
+                stereoBuffer.copyFrom (0, 0, buffer, 0, start, length);
+                stereoBuffer.copyFrom (1, 0, buffer, 0, start, length);
+            }
+
+            processStereoBlock (stereoBuffer, length);
+
+            if (length > 0)
+                for (int channel = 0; channel < outs; ++channel)
+                    buffer.copyFrom (channel, start, stereoBuffer, channel, 0, length);
+        }
+
+        start += length;
+    }
+    while (start < n);
+
+    leaveAudioGate();
+}
+
+//==================================================================================================
+void QuirvaleProcessor::applyBufferGainRamp (GainRamp& ramp, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    ramp.apply (buffer, numSamples);
+}
+
+void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = numSamples;
+
+    idleTicks.store (0, std::memory_order_relaxed);
+    takeStateLoadFadeRequest();
+
+    if (bypassFinished)
+    {
+        if (! dryBuffer.hasBeenCleared())
+            dryBuffer.clear();
+        return;
+    }
+
+    for (auto* work : { &buffer, &dryBuffer, &engineBufferA, &engineBufferB, &gestureBuffer, &lfoXBuffer, &lfoYBuffer })
+        work->setNotClear();
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    if (n > 0)
+    {
+        dryBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+        dryBuffer.copyFrom (1, 0, buffer, 1, 0, n);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = stateLoadFade.getNextValue();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+
+    const bool lfoOn = params.lfoEnable->isOn();
+    const bool midSide = params.midSide->isOn();
+
+    if (lfoOn)
+        runLfos (n);
+
+    preDelay.process (left, right, n);
+
+    if (params.gestureEnable->isOn())
+        runGestureStage (buffer, n);
+
+    runTilt (buffer, n);
+    handleEnvironmentChange (n);
+    runEngines (buffer, n, midSide);
+    runMorph (buffer, n, midSide, lfoOn);
+
+    if (switchState >= 1 && switchState <= 3)
+        applyBufferGainRamp (switchFadeOut, buffer, n);
+    else if (switchState == 4)
+        applyBufferGainRamp (switchFadeIn, buffer, n);
+
+    runWidth (buffer, n, lfoOn);
+    runListenerPosition (buffer, n, lfoOn);
+    runDrift (buffer, n);
+    runOutput (buffer, n);
+    applyBypassCrossfade (buffer, dryBuffer, n);
+}
+
+//==================================================================================================
+void QuirvaleProcessor::runLfos (int numSamples) noexcept
+{
+    auto* x = lfoXBuffer.getWritePointer (0);
+    auto* y = lfoYBuffer.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; i += lfoStride)
+    {
+        const float xValue = (float) lfoX.getNextSample();
+        const float yValue = (float) lfoY.getNextSample();
+
+        for (int j = i; j < juce::jmin (i + lfoStride, numSamples); ++j)
+        {
+            x[j] = xValue;
+            y[j] = yValue;
+        }
+    }
+}
+
+void QuirvaleProcessor::runGestureStage (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (numSamples > 0)
+    {
+        gestureBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+        gestureBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+    }
+
+    gestureLoader.process (gestureBuffer, numSamples, gestureLevel);
+    gestureCompressor.process (gestureBuffer, numSamples);
+    GestureCompressor::mixInto (buffer, gestureBuffer, numSamples,
+                                [this] { return params.gestureMix->getNextSmoothedValue(); });
+}
+
+void QuirvaleProcessor::runTilt (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (auto* filter : { &tiltLowShelf, &tiltHighShelf })
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            filter->advanceRamps();
+            left[i] = filter->processSample (0, left[i]);
+            right[i] = filter->processSample (1, right[i]);
+        }
+    }
+}
+
+void QuirvaleProcessor::runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide)
+{
+    const auto* left = buffer.getReadPointer (0);
+    const auto* right = buffer.getReadPointer (1);
+
+    if (! midSide)
+    {
+        for (auto* engineBuffer : { &engineBufferA, &engineBufferB })
+            for (int channel = 0; channel < 2; ++channel)
+                engineBuffer->copyFrom (channel, 0, buffer.getReadPointer (channel), numSamples, 0.9f);
+    }
+    else
+    {
+        auto* midLeft = engineBufferA.getWritePointer (0);
+        auto* midRight = engineBufferA.getWritePointer (1);
+        auto* sideLeft = engineBufferB.getWritePointer (0);
+        auto* sideRight = engineBufferB.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            midLeft[i] = midRight[i] = (left[i] + right[i]) * 0.5f;
+            sideLeft[i] = sideRight[i] = (left[i] - right[i]) * 0.5f;
+        }
+    }
+
+    engineA.process (engineBufferA, numSamples);
+    engineB.process (engineBufferB, numSamples);
+}
+
+void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, bool lfoOn) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* aLeft = engineBufferA.getReadPointer (0);
+    const auto* aRight = engineBufferA.getReadPointer (1);
+    const auto* bLeft = engineBufferB.getReadPointer (0);
+    const auto* bRight = engineBufferB.getReadPointer (1);
+    const auto* lfo = lfoXBuffer.getReadPointer (0);
+    float morph = currentMorph.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float depth = lfoOn ? params.lfoMorph->getNextSmoothedValue() : 0.0f;
+
+        if (depth > 0.0f)
+        {
+            if (i % lfoStride == 0)
+                morph = juce::jlimit (0.0f, 1.0f, 0.5f + 0.5f * lfo[i] * depth);
+        }
+        else
+        {
+            morph = params.morph->getNextSmoothedValue();
+        }
+
+        if (! midSide)
+        {
+            left[i] = std::erf (aLeft[i] * (1.0f - morph) + bLeft[i] * morph);
+            right[i] = std::erf (aRight[i] * (1.0f - morph) + bRight[i] * morph);
+        }
+        else
+        {
+            const float mid = (aLeft[i] + aRight[i]) * (1.0f - morph);
+            left[i] = std::erf (0.5f * (mid - (bLeft[i] - bRight[i]) * morph));
+            right[i] = std::erf (0.5f * (mid + (bLeft[i] + bRight[i]) * morph));
+        }
+    }
+
+    if (lfoOn)
+        currentMorph.store (morph, std::memory_order_relaxed);
+}
+
+void QuirvaleProcessor::runWidth (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* lfo = lfoYBuffer.getReadPointer (0);
+    float width = currentWidthModulation.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float depth = lfoOn ? params.lfoWidth->getNextSmoothedValue() : 0.0f;
+
+        if (depth > 0.0f)
+        {
+            if (i % lfoStride == 0)
+                width = juce::jlimit (0.0f, 1.0f, (lfo[i] + 1.0f) * 0.5f * depth);
+        }
+        else
+        {
+            width = params.stereoWidth->getNextSmoothedValue();
+        }
+
+        const float mid = (left[i] + right[i]) * 0.5f;
+        const float side = (left[i] - right[i]) * 0.5f * (1.0f + width);
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+
+    if (lfoOn)
+        currentWidthModulation.store (width, std::memory_order_relaxed);
+}
+
+void QuirvaleProcessor::runListenerPosition (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* lfoXValues = lfoXBuffer.getReadPointer (0);
+    const auto* lfoYValues = lfoYBuffer.getReadPointer (0);
+    float modX = modulatedX.load (std::memory_order_relaxed);
+    float modY = modulatedY.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (! lfoOn)
+        {
+            mappedX = roomGeometry.xFromParameter (params.positionX->getNextSmoothedValue());
+            mappedY = roomGeometry.yFromParameter (params.positionY->getNextSmoothedValue());
+            roomGeometry.followPosition (mappedX, mappedY);
+        }
+        else if (i % lfoStride == 0)
+        {
+            modX = params.positionX->getNextSmoothedValue();
+            modY = params.positionY->getNextSmoothedValue();
+
+            if (const float depth = params.lfoX->getNextSmoothedValue(); depth > 0.0f)
+                modX = juce::jlimit (0.0f, 1.0f, modX + 0.5f * lfoXValues[i] * depth);
+            if (const float depth = params.lfoY->getNextSmoothedValue(); depth > 0.0f)
+                modY = juce::jlimit (0.0f, 1.0f, modY + 0.5f * lfoYValues[i] * depth);
+
+            roomGeometry.jumpPosition (roomGeometry.xFromParameter (modX), roomGeometry.yFromParameter (modY));
+        }
+        else
+        {
+            roomGeometry.advancePosition();
+        }
+
+        roomGeometry.processSample (left[i], right[i]);
+    }
+
+    if (lfoOn)
+    {
+        modulatedX.store (modX, std::memory_order_relaxed);
+        modulatedY.store (modY, std::memory_order_relaxed);
+    }
+}
+
+void QuirvaleProcessor::runDrift (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float depth = driftDepth.getNextValue();
+        const float leftLfo = driftLfoLeft.getNextSample (4);
+        driftGainLeft.setTarget (1.0f - (leftLfo + 0.0096f * driftRandom.nextFloat()) * depth);
+        const float rightLfo = driftLfoRight.getNextSample (4);
+        driftGainRight.setTarget (1.0f - (rightLfo + 0.0088f * driftRandom.nextFloat()) * depth);
+
+        left[i] *= driftGainLeft.getNextValue() * outputGain;
+        right[i] *= driftGainRight.getNextValue() * outputGain;
+    }
+}
+
+void QuirvaleProcessor::runOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const auto* dryLeft = dryBuffer.getReadPointer (0);
+    const auto* dryRight = dryBuffer.getReadPointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float dry = params.dry->getNextSmoothedValue();
+        const float wet = params.wet->getNextSmoothedValue();
+        left[i] = dryLeft[i] * dry + left[i] * wet;
+        right[i] = right[i] * wet + dryRight[i] * dry;
+    }
+
+    // The clamp to [-3, 3] holds with the soft clip off too.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float amount = params.softClip->getNextSmoothedValue();
+        left[i] = juce::jlimit (-3.0f, 3.0f, std::erf (left[i]) * amount + left[i] * (1.0f - amount));
+        right[i] = juce::jlimit (-3.0f, 3.0f, std::erf (right[i]) * amount + right[i] * (1.0f - amount));
+    }
+}
