@@ -36,16 +36,18 @@ void OouraFFT::init (std::uint64_t newSize)
         ip[i] = static_cast<int> (reversed);
     }
 
-    // Twiddles e^(-2 pi i j / (2h)), j < h, for every stage of half-size h, stored contiguously
-    // from index h - 1 so that each stage reads its own run in order.
-    w.assign (m > 1 ? 2 * (m - 1) : 0, 0.0);
-    for (std::size_t h = 1; h < m; h *= 2)
+    // Radix-4 passes: for each pass of quarter-size h (after an optional radix-2 pass when log2(m)
+    // is odd) the twiddles w^j, w^2j, w^3j with w = e^(-2 pi i / 4h), j < h, stored contiguously
+    // as three (cos, sin) pairs per j, passes one after another.
+    w.clear();
+    for (std::size_t h = (bits % 2 == 1 ? 2 : 1); 4 * h <= m; h *= 4)
         for (std::size_t j = 0; j < h; ++j)
-        {
-            const double angle = twoPi * static_cast<double> (j) / static_cast<double> (2 * h);
-            w[2 * (h - 1 + j)] = std::cos (angle);
-            w[2 * (h - 1 + j) + 1] = std::sin (angle);
-        }
+            for (int power = 1; power <= 3; ++power)
+            {
+                const double angle = twoPi * double (power) * double (j) / double (4 * h);
+                w.push_back (std::cos (angle));
+                w.push_back (std::sin (angle));
+            }
 
     // (cos, sin) of 2 pi k / n for the real split, k = 0 .. m/2.
     c.assign (2 * (m / 2 + 1), 0.0);
@@ -57,8 +59,9 @@ void OouraFFT::init (std::uint64_t newSize)
     }
 }
 
-// Radix-2 decimation-in-time transform of m = size/2 interleaved complex points, forward sign
-// e^(-i...). The inverse runs the same butterflies with conjugated twiddles.
+// Decimation-in-time transform of m = size/2 interleaved complex points, forward sign e^(-i...):
+// bit-reversal, one radix-2 pass when log2(m) is odd, then radix-4 passes (three complex
+// multiplications per four points). The inverse conjugates the twiddles and swaps +-i.
 template <bool inverse>
 static void complexTransform (double* a, std::size_t m, const int* ip, const double* w) noexcept
 {
@@ -72,28 +75,62 @@ static void complexTransform (double* a, std::size_t m, const int* ip, const dou
         }
     }
 
-    for (std::size_t h = 1; h < m; h *= 2)
+    std::size_t h = 1;
+    int bits = 0;
+    while ((std::size_t (1) << bits) < m)
+        ++bits;
+
+    if (bits % 2 == 1)
     {
-        const double* tw = w + 2 * (h - 1);
-
-        for (std::size_t start = 0; start < m; start += 2 * h)
+        for (std::size_t i = 0; i < 2 * m; i += 4)
         {
-            double* lo = a + 2 * start;
-            double* hi = lo + 2 * h;
+            const double r0 = a[i], i0 = a[i + 1], r1 = a[i + 2], i1 = a[i + 3];
+            a[i] = r0 + r1;
+            a[i + 1] = i0 + i1;
+            a[i + 2] = r0 - r1;
+            a[i + 3] = i0 - i1;
+        }
+        h = 2;
+    }
 
-            for (std::size_t j = 0; j < h; ++j)
+    const double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
+
+    for (; 4 * h <= m; h *= 4)
+    {
+        for (std::size_t start = 0; start < m; start += 4 * h)
+        {
+            double* x0 = a + 2 * start;
+            double* x1 = x0 + 2 * h;
+            double* x2 = x1 + 2 * h;
+            double* x3 = x2 + 2 * h;
+            const double* tw = w;
+
+            for (std::size_t j = 0; j < h; ++j, tw += 6)
             {
-                const double wr = tw[2 * j];
-                const double wi = inverse ? tw[2 * j + 1] : -tw[2 * j + 1];
-                const double hr = hi[2 * j], hiv = hi[2 * j + 1];
-                const double tr = hr * wr - hiv * wi;
-                const double ti = hr * wi + hiv * wr;
-                hi[2 * j] = lo[2 * j] - tr;
-                hi[2 * j + 1] = lo[2 * j + 1] - ti;
-                lo[2 * j] += tr;
-                lo[2 * j + 1] += ti;
+                const std::size_t re = 2 * j, im = 2 * j + 1;
+                const double w1r = tw[0], w1i = sign * tw[1];
+                const double w2r = tw[2], w2i = sign * tw[3];
+                const double w3r = tw[4], w3i = sign * tw[5];
+
+                // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
+                const double ar = x0[re], ai = x0[im];
+                const double br = x1[re] * w2r - x1[im] * w2i, bi = x1[re] * w2i + x1[im] * w2r;
+                const double cr = x2[re] * w1r - x2[im] * w1i, ci = x2[re] * w1i + x2[im] * w1r;
+                const double dr = x3[re] * w3r - x3[im] * w3i, di = x3[re] * w3i + x3[im] * w3r;
+
+                const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
+                const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
+
+                x0[re] = sr + ur;  x0[im] = si + ui;
+                x2[re] = sr - ur;  x2[im] = si - ui;
+
+                // x1 = t - i v and x3 = t + i v forward; the signs swap for the inverse.
+                x1[re] = tr - sign * vi;  x1[im] = ti + sign * vr;
+                x3[re] = tr + sign * vi;  x3[im] = ti - sign * vr;
             }
         }
+
+        w += 6 * h;
     }
 }
 

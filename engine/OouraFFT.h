@@ -31,7 +31,7 @@ private:
 
     std::uint64_t size = 0;        // transform size n; 0 before the first init
     std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
-    std::vector<double> w;         // complex twiddles of every butterfly stage, (cos, sin) pairs
+    std::vector<double> w;         // twiddles of the radix-4 passes, (cos, sin) pairs
     std::vector<double> c;         // (cos, sin) of 2 pi k / n for the real split, k < n/4
     std::vector<double> buffer;    // n doubles: the working array of each transform
 };

@@ -85,6 +85,18 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength, boo
                 fft.fft (timeBuffer.getData(), spectrum.re.getData(), spectrum.im.getData());
         }
 
+        for (int j = 1; j < segmentCount; ++j)
+        {
+            olderIrRe.push_back (irSpectra[static_cast<std::size_t> (j)].re.getData());
+            olderIrIm.push_back (irSpectra[static_cast<std::size_t> (j)].im.getData());
+        }
+
+        for (int k = 0; k < 2 * segmentCount; ++k)
+        {
+            ringRe.push_back (inputSpectra[static_cast<std::size_t> (k % segmentCount)].re.getData());
+            ringIm.push_back (inputSpectra[static_cast<std::size_t> (k % segmentCount)].im.getData());
+        }
+
         allocated = allocated
                     && partialSum.resize (spectrumSize)
                     && blockSpectrum.resize (spectrumSize)
@@ -136,11 +148,12 @@ void SingleConvolver::process (const float* input, float* output, int length) no
         // The older blocks' products are the same for every piece of a block: once per block.
         if (inputFill == 0)
         {
+            // Segment i meets the input block of i blocks ago, ring slot (currentSegment + i) mod S.
             partialSum.setZero();
-
-            for (int i = 1; i < S; ++i)
-                partialSum.multiplyAccumulate (irSpectra[static_cast<std::size_t> (i)],
-                                               inputSpectra[static_cast<std::size_t> ((currentSegment + i) % S)]);
+            const auto older = static_cast<std::size_t> (currentSegment + 1);
+            complexMultiplyAccumulateMany (partialSum.re.getData(), partialSum.im.getData(),
+                                           olderIrRe.data(), olderIrIm.data(),
+                                           ringRe.data() + older, ringIm.data() + older, S - 1, bins);
         }
 
         blockSpectrum.copyFrom (partialSum);
@@ -196,6 +209,10 @@ void SingleConvolver::clear()
 
     inputSpectra.clear();
     irSpectra.clear();
+    olderIrRe.clear();
+    olderIrIm.clear();
+    ringRe.clear();
+    ringIm.clear();
     timeBuffer.clear();
     partialSum.clear();
     blockSpectrum.clear();

@@ -71,6 +71,10 @@ private:
     Buffer<float> overlap;                    // B: second half of the last full block's result
     Buffer<float> inputBlock;                 // B: the block being filled
     details::RealFFT fft;
+
+    // Array pointers for the once-per-block products: IR segments 1 .. S-1 in order, and the
+    // input ring laid out twice so that the S - 1 older blocks are a contiguous run from any slot.
+    std::vector<const float*> olderIrRe, olderIrIm, ringRe, ringIm;
 };
 
 } // namespace torvix

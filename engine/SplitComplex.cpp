@@ -34,6 +34,48 @@ void complexMultiplyAccumulate (float* accRe, float* accIm,
     }
 }
 
+void complexMultiplyAccumulateMany (float* accRe, float* accIm,
+                                    const float* const* aRe, const float* const* aIm,
+                                    const float* const* bRe, const float* const* bIm,
+                                    int count, int n) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE__)
+    // Eight bins at a time: four accumulators stay in registers over all the terms.
+    for (; i + 8 <= n; i += 8)
+    {
+        __m128 re0 = _mm_load_ps (accRe + i), re1 = _mm_load_ps (accRe + i + 4);
+        __m128 im0 = _mm_load_ps (accIm + i), im1 = _mm_load_ps (accIm + i + 4);
+
+        for (int s = 0; s < count; ++s)
+        {
+            const float* ar = aRe[s] + i;
+            const float* ai = aIm[s] + i;
+            const float* br = bRe[s] + i;
+            const float* bi = bIm[s] + i;
+
+            const __m128 ar0 = _mm_load_ps (ar), ai0 = _mm_load_ps (ai), br0 = _mm_load_ps (br), bi0 = _mm_load_ps (bi);
+            const __m128 ar1 = _mm_load_ps (ar + 4), ai1 = _mm_load_ps (ai + 4), br1 = _mm_load_ps (br + 4), bi1 = _mm_load_ps (bi + 4);
+
+            re0 = _mm_sub_ps (_mm_add_ps (re0, _mm_mul_ps (ar0, br0)), _mm_mul_ps (ai0, bi0));
+            im0 = _mm_add_ps (_mm_add_ps (im0, _mm_mul_ps (ar0, bi0)), _mm_mul_ps (ai0, br0));
+            re1 = _mm_sub_ps (_mm_add_ps (re1, _mm_mul_ps (ar1, br1)), _mm_mul_ps (ai1, bi1));
+            im1 = _mm_add_ps (_mm_add_ps (im1, _mm_mul_ps (ar1, bi1)), _mm_mul_ps (ai1, br1));
+        }
+
+        _mm_store_ps (accRe + i, re0);
+        _mm_store_ps (accRe + i + 4, re1);
+        _mm_store_ps (accIm + i, im0);
+        _mm_store_ps (accIm + i + 4, im1);
+    }
+#endif
+
+    // The remaining bins (at least the Nyquist bin) term by term.
+    for (int s = 0; s < count; ++s)
+        complexMultiplyAccumulate (accRe + i, accIm + i, aRe[s] + i, aIm[s] + i, bRe[s] + i, bIm[s] + i, n - i);
+}
+
 void addArrays (float* out, const float* a, const float* b, int n) noexcept
 {
     if (a == nullptr || b == nullptr)

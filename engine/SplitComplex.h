@@ -14,6 +14,14 @@ void complexMultiplyAccumulate (float* accRe, float* accIm,
                                 const float* aRe, const float* aIm,
                                 const float* bRe, const float* bIm, int n) noexcept;
 
+/** For each bin i < n: acc[i] += sum over s < count of a[s][i] x b[s][i], the terms added in
+    rising s exactly as `count` calls of complexMultiplyAccumulate would, but with the
+    accumulators kept in registers across all terms. Every array must be 16-byte aligned. [any] */
+void complexMultiplyAccumulateMany (float* accRe, float* accIm,
+                                    const float* const* aRe, const float* const* aIm,
+                                    const float* const* bRe, const float* const* bIm,
+                                    int count, int n) noexcept;
+
 /** out[i] = a[i] + b[i] for i < n; does nothing when a or b is null. No alignment needed. [any] */
 void addArrays (float* out, const float* a, const float* b, int n) noexcept;
 

@@ -170,3 +170,40 @@ TEST (VectorOps, MultiplyAccumulateWideAndScalarBinsAgree)
     torvix::addArrays (out.data(), ones.data(), ones.data(), 3);
     EXPECT_EQ (out, std::vector<float> (3, 2.0f));
 }
+
+TEST (VectorOps, FusedMultiplyAccumulateEqualsRepeatedCalls)
+{
+    for (int n : { 5, 13, 257 })
+    {
+        const int count = 5;
+        std::vector<torvix::SplitComplex> a (count), b (count);
+        std::vector<const float*> aRe, aIm, bRe, bIm;
+        for (int s = 0; s < count; ++s)
+        {
+            a[s].resize (n);
+            b[s].resize (n);
+            const auto values = whiteNoise (4 * static_cast<std::size_t> (n), static_cast<unsigned> (s + 1));
+            for (int i = 0; i < n; ++i)
+            {
+                a[s].re[i] = values[i];          a[s].im[i] = values[n + i];
+                b[s].re[i] = values[2 * n + i];  b[s].im[i] = values[3 * n + i];
+            }
+            aRe.push_back (a[s].re.getData());  aIm.push_back (a[s].im.getData());
+            bRe.push_back (b[s].re.getData());  bIm.push_back (b[s].im.getData());
+        }
+
+        torvix::SplitComplex one, many;
+        one.resize (n);
+        many.resize (n);
+        for (int s = 0; s < count; ++s)
+            one.multiplyAccumulate (a[s], b[s]);
+        torvix::complexMultiplyAccumulateMany (many.re.getData(), many.im.getData(),
+                                               aRe.data(), aIm.data(), bRe.data(), bIm.data(), count, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (many.re[i], one.re[i]) << "n " << n << " bin " << i;
+            ASSERT_EQ (many.im[i], one.im[i]) << "n " << n << " bin " << i;
+        }
+    }
+}
