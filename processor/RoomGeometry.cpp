@@ -56,7 +56,7 @@ void RoomGeometry::prepare (double newSampleRate, int newBlockSize)
     updateTargets (clampedX, clampedY);
 }
 
-void RoomGeometry::placeAt (float x, float y)
+void RoomGeometry::placeAt (float x, float y) noexcept
 {
     setPositionTargets (x, y);
     jumpToTarget (positionXSmoother);
@@ -70,7 +70,7 @@ void RoomGeometry::placeAt (float x, float y)
     lowPass.setCutoff (true, cutoffFor (clampedY));
 }
 
-void RoomGeometry::setPosition (float x, float y)
+void RoomGeometry::setPosition (float x, float y) noexcept
 {
     if (x == lastX && y == lastY && invertedRoom.load (std::memory_order_relaxed) == appliedInvertedRoom)
         return;
@@ -78,7 +78,7 @@ void RoomGeometry::setPosition (float x, float y)
     updateTargets (x, y);
 }
 
-void RoomGeometry::updateTargets (float x, float y)
+void RoomGeometry::updateTargets (float x, float y) noexcept
 {
     lastX = x;
     lastY = y;
@@ -124,7 +124,7 @@ float RoomGeometry::cutoffFor (float y) const noexcept
     return z < 500.0f ? 500.0f : juce::jmin (nyquistLimit, z);
 }
 
-void RoomGeometry::setPositionTargets (float x, float y)
+void RoomGeometry::setPositionTargets (float x, float y) noexcept
 {
     clampedX = juce::jlimit (-maxOffset, maxOffset, x);
     clampedY = juce::jlimit (-maxOffset, maxOffset, y);
@@ -132,14 +132,14 @@ void RoomGeometry::setPositionTargets (float x, float y)
     positionYSmoother.setTargetValue (clampedY);
 }
 
-void RoomGeometry::followPosition (float x, float y)
+void RoomGeometry::moveTowards (float x, float y) noexcept
 {
     setPositionTargets (x, y);
     setPosition (clampedX, clampedY);
-    advancePosition();
+    stepPosition();
 }
 
-void RoomGeometry::jumpPosition (float x, float y)
+void RoomGeometry::jumpTo (float x, float y) noexcept
 {
     setPositionTargets (x, y);
     setPosition (clampedX, clampedY);
@@ -151,7 +151,7 @@ void RoomGeometry::jumpPosition (float x, float y)
         jumpToTarget (*smoother);
 }
 
-void RoomGeometry::advancePosition()
+void RoomGeometry::stepPosition() noexcept
 {
     const auto x = positionXSmoother.getNextValue();
     const auto y = positionYSmoother.getNextValue();

@@ -28,22 +28,22 @@ struct RoomGeometry
     /** Puts the whole stage at a position at once, without smoothing (clamped to the room),
         e.g. right after prepare with the position the parameters give. [audio] or [message]
         while audio is stopped */
-    void placeAt (float x, float y);
+    void placeAt (float x, float y) noexcept;
 
     /** Recomputes the targets of the delays, gains and low-pass for a position; returns at once
         when it equals the one last given and invertedRoom has not changed since. [audio] */
-    void setPosition (float x, float y);
+    void setPosition (float x, float y) noexcept;
 
     /** Per-sample position update without LFO: the position (clamped) becomes the target of the
         two position smoothers, which then advance one step. [audio] */
-    void followPosition (float x, float y);
+    void moveTowards (float x, float y) noexcept;
 
     /** Per-sample position update with LFO, on every fourth sample: the position (clamped) is
         taken at once by all seven smoothers, without a ramp. [audio] */
-    void jumpPosition (float x, float y);
+    void jumpTo (float x, float y) noexcept;
 
     /** The two position smoothers advance one step and the stage follows them. [audio] */
-    void advancePosition();
+    void stepPosition() noexcept;
 
     /** The five output smoothers advance, then delay, low-pass and gains are applied to one
         stereo sample; the results are clamped to [-2, 2]. [audio] */
@@ -51,8 +51,8 @@ struct RoomGeometry
 
     /** Metres from the normalised Position X (0: +3.9521, 1: -3.9519) and Position Y (1: on the
         ears' line, 0: four metres away). [any] */
-    float xFromParameter (float p) const noexcept { return ((1.0f - p) - 0.5f) * 2.0f * scale * 0.988f + 0.0001f; }
-    float yFromParameter (float q) const noexcept { return (0.5f * q - 0.5f) * 2.0f * scale; }
+    float mapX (float p) const noexcept { return ((1.0f - p) - 0.5f) * 2.0f * scale * 0.988f + 0.0001f; }
+    float mapY (float q) const noexcept { return (0.5f * q - 0.5f) * 2.0f * scale; }
 
     //==============================================================================================
     float lastX = -1.01f, lastY = -1.01f;   // metres; the position last given to setPosition
@@ -82,7 +82,7 @@ private:
     bool appliedInvertedRoom = false;       // the mirror flag the present targets were computed with
 
     // setPosition without the early return.
-    void updateTargets (float x, float y);
-    void setPositionTargets (float x, float y);
+    void updateTargets (float x, float y) noexcept;
+    void setPositionTargets (float x, float y) noexcept;
     float cutoffFor (float y) const noexcept;
 };

@@ -35,7 +35,7 @@ TEST (RoomGeometry, TargetsAtTheDefaultsAndTheExtremes)
         RoomGeometry room;
         room.invertedRoom = c.inverted;
         room.prepare (rate, 256);
-        room.placeAt (room.xFromParameter (c.p), room.yFromParameter (c.q));
+        room.placeAt (room.mapX (c.p), room.mapY (c.q));
 
         SCOPED_TRACE (testing::Message() << "p " << c.p << " q " << c.q << " inverted " << c.inverted);
         EXPECT_NEAR (ms (room.delayLeftSmoother.getCurrentValue()), c.delayLeftMs, 0.01f);
@@ -50,11 +50,11 @@ TEST (RoomGeometry, TargetsAtTheDefaultsAndTheExtremes)
 TEST (RoomGeometry, MappingCoversTheRoom)
 {
     RoomGeometry room;
-    EXPECT_NEAR (room.xFromParameter (0.0f), 3.9521f, 1.0e-4f);
-    EXPECT_NEAR (room.xFromParameter (1.0f), -3.9519f, 1.0e-4f);
-    EXPECT_NEAR (room.xFromParameter (0.5f), 0.0001f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (room.yFromParameter (1.0f), 0.0f);
-    EXPECT_FLOAT_EQ (room.yFromParameter (0.0f), -4.0f);
+    EXPECT_NEAR (room.mapX (0.0f), 3.9521f, 1.0e-4f);
+    EXPECT_NEAR (room.mapX (1.0f), -3.9519f, 1.0e-4f);
+    EXPECT_NEAR (room.mapX (0.5f), 0.0001f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (room.mapY (1.0f), 0.0f);
+    EXPECT_FLOAT_EQ (room.mapY (0.0f), -4.0f);
 
     room.prepare (rate, 256);
     EXPECT_EQ (room.maxDelaySamples, 805u);   // ceil(hypot(4.09, 4) / 343 x 48000) + 4
@@ -68,7 +68,7 @@ TEST (RoomGeometry, MirrorFlagIsPickedUpAtTheSamePosition)
     const auto right = room.gainRightSmoother.getTargetValue();
 
     room.invertedRoom = true;   // as the editor's option does, between two audio samples
-    room.followPosition (3.0f, 0.0f);
+    room.moveTowards (3.0f, 0.0f);
     EXPECT_NEAR (room.gainLeftSmoother.getTargetValue(), right, 1.0e-6f);
 }
 
@@ -98,17 +98,17 @@ TEST (RoomGeometry, PositionGlidesAgainAfterTheLfoModeIsLeft)
     room.prepare (rate, 256);
     room.placeAt (0.0f, 0.0f);
 
-    room.jumpPosition (1.0f, -1.0f);   // LFO mode: taken at once
+    room.jumpTo (1.0f, -1.0f);   // LFO mode: taken at once
     EXPECT_FLOAT_EQ (room.positionXSmoother.getCurrentValue(), 1.0f);
     EXPECT_FALSE (room.gainRightSmoother.isSmoothing());
 
-    room.followPosition (-1.0f, -1.0f);   // without LFO: a 0.1 s glide
+    room.moveTowards (-1.0f, -1.0f);   // without LFO: a 0.1 s glide
     EXPECT_TRUE (room.positionXSmoother.isSmoothing());
     EXPECT_NEAR (room.positionXSmoother.getCurrentValue(), 1.0f - 2.0f / 4800.0f, 1.0e-4f);
     EXPECT_TRUE (room.gainLeftSmoother.isSmoothing());
 
     for (int i = 0; i < 4800; ++i)
-        room.followPosition (-1.0f, -1.0f);
+        room.moveTowards (-1.0f, -1.0f);
     EXPECT_FLOAT_EQ (room.positionXSmoother.getCurrentValue(), -1.0f);
     EXPECT_FLOAT_EQ (room.lastX, -1.0f);
 }
