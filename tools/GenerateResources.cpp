@@ -1,6 +1,6 @@
 // Resource generator: writes every generated embedded resource into one folder.
 //
-//   quirvale_resource_generator <output folder> <file name>...
+//   quirvale_resource_generator [--jobs N] <output folder> <file name>...
 //
 // The build passes the names it expects; the generator refuses to run when they differ from
 // the ones it knows, so the build's list and the generator cannot drift apart. Files are made
@@ -127,15 +127,23 @@ bool namesMatch (const std::vector<Job>& jobs, const juce::StringArray& expected
 
 int main (int argc, char* argv[])
 {
-    if (argc < 3)
+    auto numThreads = juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
+    auto firstArgument = 1;
+    if (argc > 2 && juce::String (argv[1]) == "--jobs")
     {
-        std::cerr << "usage: quirvale_resource_generator <output folder> <file name>...\n";
+        numThreads = (unsigned int) juce::jlimit (1, 64, juce::String (argv[2]).getIntValue());
+        firstArgument = 3;
+    }
+
+    if (argc < firstArgument + 2)
+    {
+        std::cerr << "usage: quirvale_resource_generator [--jobs N] <output folder> <file name>...\n";
         return 2;
     }
 
-    juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[firstArgument]));
     juce::StringArray expected;
-    for (int i = 2; i < argc; ++i)
+    for (int i = firstArgument + 1; i < argc; ++i)
         expected.add (juce::String::fromUTF8 (argv[i]));
 
     auto jobs = makeJobs();
@@ -158,7 +166,6 @@ int main (int argc, char* argv[])
     };
 
     std::vector<std::thread> threads;
-    auto numThreads = juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
     for (unsigned int t = 0; t < numThreads; ++t)
         threads.emplace_back (worker);
     for (auto& t : threads)

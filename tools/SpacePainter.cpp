@@ -530,10 +530,10 @@ namespace
                 {
                     case Shot::modelA:     return { { 0.0f, 1.8f, 1.0f }, 0.0f, 8.0f, 0.5f, {} };
                     case Shot::modelB:     return { { -10.0f, 1.7f, 2.5f }, 24.0f, 10.0f, 0.45f, {} };
-                    case Shot::background: return { { 2.5f, 2.0f, 0.8f }, 0.0f, 6.0f, 0.42f, {} };
-                    case Shot::photo1:     return { { -2.5f, 1.6f, 9.0f }, 6.0f, 38.0f, 0.6f, {} };
-                    case Shot::photo2:     return { { 7.5f, 1.8f, 4.0f }, -8.0f, 4.0f, 0.6f, {} };
-                    case Shot::photo3:     return { { -11.0f, 1.5f, 14.0f }, 70.0f, 12.0f, 0.55f, {} };
+                    case Shot::background: return { { 0.0f, 2.0f, 0.8f }, 0.0f, 6.0f, 0.42f, {} };
+                    case Shot::photo1:     return { { 0.0f, 1.6f, 8.3f }, 6.0f, 38.0f, 0.6f, {} };
+                    case Shot::photo2:     return { { 5.0f, 1.8f, 4.0f }, -8.0f, 4.0f, 0.6f, {} };
+                    case Shot::photo3:     return { { -10.0f, 1.5f, 14.0f }, 70.0f, 12.0f, 0.55f, {} };
                 }
                 break;
             case Space::cisternone:
@@ -543,7 +543,7 @@ namespace
                     case Shot::modelB:     return { { 2.375f, 0.6f, 14.0f }, 0.0f, 18.0f, 0.4f, {} };
                     case Shot::background: return { { 2.375f, 1.8f, 0.6f }, 0.0f, 4.0f, 0.42f, {} };
                     case Shot::photo1:     return { { 7.1f, 1.2f, 1.5f }, -10.0f, 3.0f, 0.55f, {} };
-                    case Shot::photo2:     return { { -2.4f, 1.0f, 9.3f }, 22.0f, 14.0f, 0.6f, {} };
+                    case Shot::photo2:     return { { -2.375f, 1.0f, 7.0f }, 22.0f, 14.0f, 0.6f, {} };
                     case Shot::photo3:     return { { 2.375f, 1.2f, 11.7f }, 0.0f, 24.0f, 0.6f, {} };
                 }
                 break;
