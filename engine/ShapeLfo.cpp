@@ -60,6 +60,10 @@ void ShapeLfo::setFrequency (double hz) noexcept
 
     frequency = hz;
     rateRamp.setTarget ((float) hz);
+
+    if (! rateRamp.isRunning())   // a ramp of length 0 jumps: the phase step follows at once
+        updateIncrement (rateRamp.getCurrentValue());
+
     randomSmoother.setCutoffFrequency (juce::jlimit (1.0e-4, 0.4999 * sampleRate, 2.0 / hz));
 }
 
