@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -77,34 +78,30 @@ void BiquadFilter::setGainDbRamped (double db) noexcept
     gainRamp.setTarget (db);
 }
 
-void BiquadFilter::setNormalisedFrequency (double f) noexcept
+void BiquadFilter::setImmediate (double value, double& last, double& working, double lo, double hi) noexcept
 {
-    if (f == lastNormalisedFrequency)
+    if (value == last)
         return;
 
-    lastNormalisedFrequency = f;
-    normalisedFrequency = std::clamp (f, minNormalisedFrequency, maxNormalisedFrequency);
+    last = value;
+    working = std::clamp (value, lo, hi);
     updateCoefficients();
+}
+
+void BiquadFilter::setNormalisedFrequency (double f) noexcept
+{
+    setImmediate (f, lastNormalisedFrequency, normalisedFrequency, minNormalisedFrequency, maxNormalisedFrequency);
 }
 
 void BiquadFilter::setQ (double newQ) noexcept
 {
-    if (newQ == lastQ)
-        return;
-
-    lastQ = newQ;
-    q = std::clamp (newQ, minQ, maxQ);
-    updateCoefficients();
+    setImmediate (newQ, lastQ, q, minQ, maxQ);
 }
 
 void BiquadFilter::setGainDb (double db) noexcept
 {
-    if (db == lastGainDb)
-        return;
-
-    lastGainDb = db;
-    gainDb = db;
-    updateCoefficients();
+    const double unlimited = std::numeric_limits<double>::infinity();
+    setImmediate (db, lastGainDb, gainDb, -unlimited, unlimited);
 }
 
 void BiquadFilter::setParameters (int newType, double newNormalisedFrequency, double newQ, double newGainDb) noexcept

@@ -96,4 +96,5 @@ struct BiquadFilter
 
 private:
     void setPassThrough() noexcept;
+    void setImmediate (double value, double& last, double& working, double lo, double hi) noexcept;
 };
