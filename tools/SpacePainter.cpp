@@ -348,8 +348,8 @@ namespace
     constexpr float cisternoneWindowX = 2.375f; // between two rows of pillars
     const juce::Colour tuff { 0xff8a7c6c };      // warm volcanic stone
     const juce::Colour tuffDark { 0xff5f5549 };
-    const juce::Colour plaster { 0xff9a948c };   // lime plaster and terracotta lining
-    const juce::Colour plasterDark { 0xff6d6862 };
+    const juce::Colour plaster { 0xff8e8274 };   // lime plaster and terracotta lining
+    const juce::Colour plasterDark { 0xff62594f };
 
     /** The round hall: a drum with niches under a coffered hemispherical dome with an oculus. */
     Scene templeScene()
@@ -453,6 +453,8 @@ namespace
         // Openings in the vault let in shafts of afternoon light.
         for (auto z : { 22.0f, 47.0f })
             s.lights.push_back ({ { -2.5f, spring + 2.0f, z }, palette::orangeLight, 5.5f, 7.0f });
+        // Daylight from the entrance stairs behind the viewer.
+        s.lights.push_back ({ { 4.0f, 4.0f, -2.0f }, palette::sunlight, 1.7f, 9.0f });
         s.ambient = juce::Colour (0xff1e2024);
         s.fog = juce::Colour (0xff141210);
         s.fogDensity = 0.028f;
@@ -528,7 +530,7 @@ namespace
             case Space::piscinaMirabilis:
                 switch (shot)
                 {
-                    case Shot::modelA:     return { { 0.0f, 1.8f, 1.0f }, 0.0f, 8.0f, 0.5f, {} };
+                    case Shot::modelA:     return { { 0.0f, 1.8f, 0.5f }, 0.0f, 8.0f, 0.42f, {} };
                     case Shot::modelB:     return { { -10.0f, 1.7f, 2.5f }, 24.0f, 10.0f, 0.45f, {} };
                     case Shot::background: return { { 0.0f, 2.0f, 0.8f }, 0.0f, 6.0f, 0.42f, {} };
                     case Shot::photo1:     return { { 0.0f, 1.6f, 8.3f }, 6.0f, 38.0f, 0.6f, {} };
