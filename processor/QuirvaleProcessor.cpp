@@ -237,8 +237,8 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     roomGeometry.prepare (sampleRate, blockSize);
     modulatedX = params.positionX->value.load();
     modulatedY = params.positionY->value.load();
-    mappedX = roomGeometry.xFromParameter (modulatedX);
-    mappedY = roomGeometry.yFromParameter (modulatedY);
+    mappedX = roomGeometry.mapX (modulatedX);
+    mappedY = roomGeometry.mapY (modulatedY);
     roomGeometry.placeAt (mappedX, mappedY);
 
     lfoX.prepare (0.25 * sampleRate);

@@ -448,9 +448,9 @@ void QuirvaleProcessor::runListenerPosition (juce::AudioBuffer<float>& buffer, i
     {
         if (! lfoOn)
         {
-            mappedX = roomGeometry.xFromParameter (params.positionX->getNextSmoothedValue());
-            mappedY = roomGeometry.yFromParameter (params.positionY->getNextSmoothedValue());
-            roomGeometry.followPosition (mappedX, mappedY);
+            mappedX = roomGeometry.mapX (params.positionX->getNextSmoothedValue());
+            mappedY = roomGeometry.mapY (params.positionY->getNextSmoothedValue());
+            roomGeometry.moveTowards (mappedX, mappedY);
         }
         else if (i % lfoStride == 0)
         {
@@ -462,11 +462,11 @@ void QuirvaleProcessor::runListenerPosition (juce::AudioBuffer<float>& buffer, i
             if (const float depth = params.lfoY->getNextSmoothedValue(); depth > 0.0f)
                 modY = juce::jlimit (0.0f, 1.0f, modY + 0.5f * lfoYValues[i] * depth);
 
-            roomGeometry.jumpPosition (roomGeometry.xFromParameter (modX), roomGeometry.yFromParameter (modY));
+            roomGeometry.jumpTo (roomGeometry.mapX (modX), roomGeometry.mapY (modY));
         }
         else
         {
-            roomGeometry.advancePosition();
+            roomGeometry.stepPosition();
         }
 
         roomGeometry.processSample (left[i], right[i]);
