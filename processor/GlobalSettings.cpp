@@ -47,6 +47,9 @@ juce::String dataFolderBase()
 juce::String boolText (bool value) { return value ? "1" : "0"; }
 juce::String doubleText (double value) { return juce::var (value).toString(); }
 
+// "nan" in a hand-edited file would pass every clamp; it reads as the default instead.
+double finiteOr (double value, double defaultValue) { return std::isnan (value) ? defaultValue : value; }
+
 void loadDocument (std::unique_ptr<juce::XmlElement>& held, const juce::File& file,
                    const juce::String& tag, bool sortAttributes)
 {
@@ -210,7 +213,7 @@ int GlobalSettings::getInt (const juce::String& key, int defaultValue)
 
 double GlobalSettings::getDouble (const juce::String& key, double defaultValue)
 {
-    return productDocument().getDoubleAttribute (key, defaultValue);
+    return finiteOr (productDocument().getDoubleAttribute (key, defaultValue), defaultValue);
 }
 
 void GlobalSettings::setString (const juce::String& key, const juce::String& value, bool saveNow)
@@ -249,7 +252,7 @@ int GlobalSettings::getGlobalInt (const juce::String& key, int defaultValue)
 
 double GlobalSettings::getGlobalDouble (const juce::String& key, double defaultValue)
 {
-    return makerDocument().getDoubleAttribute (key, defaultValue);
+    return finiteOr (makerDocument().getDoubleAttribute (key, defaultValue), defaultValue);
 }
 
 void GlobalSettings::setGlobalString (const juce::String& key, const juce::String& value, bool saveNow)

@@ -60,7 +60,8 @@ public:
     bool saveSettings();
     void saveGlobalSettings();
 
-    // Typed values of the product file; getters give the default for an absent key. [message]
+    // Typed values of the product file; getters give the default for an absent key (getDouble
+    // also for a value that reads as NaN). [message]
     juce::String getString (const juce::String& key, const juce::String& defaultValue);
     bool getBool (const juce::String& key, bool defaultValue);
     int getInt (const juce::String& key, int defaultValue);

@@ -86,6 +86,19 @@ TEST_F (GlobalSettingsTest, ValuesRoundTripThroughTheFiles)
     EXPECT_EQ (xml->getStringAttribute ("LoadIRinAudioThread"), "1");
 }
 
+TEST_F (GlobalSettingsTest, NumbersThatAreNoNumbersReadAsZeroAndNaNAsTheDefault)
+{
+    settings.setString ("WindowSize", "large", false);
+    settings.setString ("Brightness", "nan", false);
+    settings.setGlobalString ("OV-Scale", "NaN", false);
+    settings.setString ("Contrast", "inf", false);
+
+    EXPECT_EQ (settings.getDouble ("WindowSize", 1.0), 0.0);
+    EXPECT_EQ (settings.getDouble ("Brightness", 0.25), 0.25);
+    EXPECT_EQ (settings.getGlobalDouble ("OV-Scale", 1.5), 1.5);
+    EXPECT_TRUE (std::isinf (settings.getDouble ("Contrast", 0.0)));   // clamped by the reader
+}
+
 TEST_F (GlobalSettingsTest, ReloadBeforeWriteKeepsKeysOfOtherInstances)
 {
     torvix::GlobalSettings editor ("Quirvale", "Orvalis");
