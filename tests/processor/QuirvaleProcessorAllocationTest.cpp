@@ -1,0 +1,124 @@
+// Counts heap allocations made by the audio thread (here: the test's thread inside processBlock)
+// through a malloc hook. malloc, calloc and realloc are interposed for the whole test program and
+// forward to glibc; only calls made while this thread's counting flag is up are counted, so other
+// tests and threads are unaffected. Sanitizer builds bring their own allocator: skipped there.
+#include "QuirvaleProcessorTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QUIRVALE_ALLOCATION_HOOK 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define QUIRVALE_ALLOCATION_HOOK 0
+ #endif
+#endif
+
+#ifndef QUIRVALE_ALLOCATION_HOOK
+ #define QUIRVALE_ALLOCATION_HOOK 1
+#endif
+
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocationCount { 0 };
+
+void noteAllocation() noexcept
+{
+    if (countAllocations)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+}
+}
+
+#if QUIRVALE_ALLOCATION_HOOK
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+
+void* malloc (size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+}
+#endif
+
+namespace
+{
+int allocationsOverTenSeconds (ProcessorHarness& p, int ins, int outs)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    p.prepare (ins, outs, rate, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    const auto processOne = [&]
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (channel, i, 0.2f * (random.nextFloat() - 0.5f));
+
+        p->processBlock (buffer, midi);
+    };
+
+    // One second to let every ramp, fade and engine cycle come to rest.
+    for (int i = 0; i < (int) rate / block; ++i)
+        processOne();
+
+    allocationCount = 0;
+    for (int i = 0; i < 10 * (int) rate / block; ++i)
+    {
+        countAllocations = true;
+        processOne();
+        countAllocations = false;
+    }
+
+    return allocationCount.load();
+}
+}
+
+TEST (QuirvaleProcessorAllocation, SteadyProcessingAllocatesNothingOnTheAudioThread)
+{
+    if (! QUIRVALE_ALLOCATION_HOOK)
+        GTEST_SKIP() << "sanitizer builds replace the allocator";
+
+    // The hook itself works.
+    countAllocations = true;
+    auto* probe = std::malloc (16);
+    countAllocations = false;
+    std::free (probe);
+    ASSERT_EQ (allocationCount.exchange (0), 1);
+
+    {
+        ProcessorHarness p;
+        EXPECT_EQ (allocationsOverTenSeconds (p, 2, 2), 0) << "default preset, stereo";
+    }
+    {
+        ProcessorHarness p;
+        p->params.lfoEnable->setValue (1.0f);
+        p->params.lfoMorph->setValue (0.4f);
+        p->params.lfoWidth->setValue (0.4f);
+        p->params.lfoX->setValue (0.3f);
+        p->params.midSide->setValue (1.0f);
+        p->params.preDelay->setValue (0.3f);
+        EXPECT_EQ (allocationsOverTenSeconds (p, 1, 2), 0) << "LFOs and mid/side, mono to stereo";
+    }
+}

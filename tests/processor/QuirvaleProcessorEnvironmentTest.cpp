@@ -1,0 +1,169 @@
+#include "QuirvaleProcessorTestSupport.h"
+
+#include <thread>
+
+namespace
+{
+constexpr int block = 480;   // 10 ms at 48 kHz
+
+/** A processor at 48 kHz with the dry path at unity and the soft clip off, so that while the
+    processed path is faded out the output must equal the input. */
+struct SwitchHarness : ProcessorHarness
+{
+    std::vector<int> states;   // switchState after each block
+    float dryGain = 0.0f;
+
+    explicit SwitchHarness (bool loadInAudioThread = false)
+    {
+        processor->loadIrInAudioThread = loadInAudioThread;
+        processor->params.dry->setValue (processor->params.dry->getNormalisableRange().convertTo0to1 (1.0f));
+        processor->params.softClip->setValue (0.0f);
+        prepare (2, 2, 48000.0, block);
+        run (noise (2, 48000), block);   // let the parameter ramps settle
+        dryGain = processor->params.dry->value.load();
+    }
+
+    void select (int environment) { processor->params.environment->setValue (choiceValue (environment, 32)); }
+
+    /** One block of noise; while the switch waits for the load (the faded-out path has left the
+        listener stage's delay lines by then), checks that only the dry path is heard. */
+    void stepAndCheckDry (juce::int64 seed)
+    {
+        const int stateBefore = processor->switchState;
+        const auto input = noise (2, block, seed);
+        const auto output = run (input, block);
+        states.push_back (processor->switchState);
+
+        if (stateBefore == 3 && processor->switchState == 3)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i) * dryGain, 1.0e-5f);
+        }
+    }
+
+    /** Steps until the switch is back at rest (allowing the loader thread time to work). */
+    void runSwitchToEnd (juce::int64 seed = 1)
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            stepAndCheckDry (seed + i);
+            if (processor->switchState == 0 && states.size() > 1 && states[states.size() - 2] == 4)
+                return;
+            if (processor->switchState == 3)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        FAIL() << "the switch did not finish";
+    }
+
+    int countEntries (int state) const
+    {
+        int count = 0;
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i] == state && (i == 0 || states[i - 1] != state))
+                ++count;
+        return count;
+    }
+};
+}
+
+TEST (QuirvaleProcessorEnvironment, SelectingTheCurrentEnvironmentDoesNothing)
+{
+    SwitchHarness p;
+    p.select (0);
+    for (int i = 0; i < 10; ++i)
+        p.stepAndCheckDry (i);
+    EXPECT_EQ (p.countEntries (1), 0);
+    EXPECT_EQ (p->loadedEnvironment.load(), 0);
+}
+
+TEST (QuirvaleProcessorEnvironment, ChangeDuringFadeOutGivesOneFadeAndLoadsTheNewest)
+{
+    for (const bool inAudioThread : { false, true })
+    {
+        SCOPED_TRACE (inAudioThread ? "loading in the audio thread" : "loading on the loader thread");
+        SwitchHarness p (inAudioThread);
+
+        p.select (2);
+        p.stepAndCheckDry (1);
+        ASSERT_EQ (p->switchState, 1);
+        p.select (4);
+        p.runSwitchToEnd (2);
+
+        EXPECT_EQ (p.countEntries (1), 1);
+        EXPECT_EQ (p.countEntries (4), 1);
+        EXPECT_EQ (p->currentEnvironment.load(), 4);
+        EXPECT_EQ (p->loadedEnvironment.load(), 4);
+        EXPECT_TRUE (p->engineA.isLoaded());
+        EXPECT_TRUE (p->engineB.isLoaded());
+        EXPECT_EQ (p->currentSpace.load(), 2);
+        EXPECT_FALSE (p->environmentThread.isThreadRunning());
+    }
+}
+
+TEST (QuirvaleProcessorEnvironment, LoadingInTheAudioThreadNeverStartsTheLoader)
+{
+    SwitchHarness p (true);
+    p.select (1);
+
+    while (p->switchState != 2)
+        p.stepAndCheckDry (3);
+    p.stepAndCheckDry (4);
+
+    // The load happened inside that block: the engines hold the new pair at once.
+    EXPECT_EQ (p->switchState, 3);
+    EXPECT_TRUE (p->engineA.isLoaded());
+    EXPECT_FALSE (p->environmentThread.isThreadRunning());
+    p.runSwitchToEnd (5);
+    EXPECT_EQ (p->loadedEnvironment.load(), 1);
+}
+
+TEST (QuirvaleProcessorEnvironment, NotAvailableUnloadsBothEnginesAndPassesTheSignal)
+{
+    SwitchHarness p;
+    p.select (17);
+    p.runSwitchToEnd();
+
+    EXPECT_EQ (p->currentEnvironment.load(), 6);
+    EXPECT_EQ (p->loadedEnvironment.load(), 6);
+    EXPECT_FALSE (p->engineA.isLoaded());
+    EXPECT_FALSE (p->engineB.isLoaded());
+    EXPECT_TRUE (allFinite (p.run (noise (2, 4096), block)));
+
+    // And back to a real environment.
+    p.select (3);
+    p.runSwitchToEnd (9);
+    EXPECT_EQ (p->loadedEnvironment.load(), 3);
+    EXPECT_TRUE (p->engineA.isLoaded());
+}
+
+TEST (QuirvaleProcessorEnvironment, ReturningToTheLoadedEnvironmentDuringFadeOutReloadsIt)
+{
+    SwitchHarness p;
+    p.select (2);
+    p.stepAndCheckDry (1);
+    p.select (0);   // back before the swap: the engines are unloaded at the swap and must be refilled
+    p.runSwitchToEnd (2);
+
+    EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    EXPECT_TRUE (p->engineA.isLoaded());
+    EXPECT_TRUE (p->engineB.isLoaded());
+}
+
+TEST (QuirvaleProcessorEnvironment, IndicesOutOfRangeAreSafe)
+{
+    ProcessorHarness p;
+    p.prepare (2, 2, 48000.0, 256);
+
+    p->loadEnvironment (-3, true);   // ignored
+    EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    EXPECT_TRUE (p->engineA.isLoaded());
+
+    p->loadEnvironment (1000, true);   // loads nothing
+    EXPECT_EQ (p->loadedEnvironment.load(), 1000);
+
+    p->params.environment->setValue (std::numeric_limits<float>::quiet_NaN());
+    p.step (256);
+    EXPECT_GE (p->currentEnvironment.load(), 0);
+    EXPECT_TRUE (allFinite (p.run (noise (2, 4096), 256)));
+}

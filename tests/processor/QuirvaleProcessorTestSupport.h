@@ -1,0 +1,122 @@
+// Helpers for the QuirvaleProcessor tests: a JUCE GUI initialiser for the whole test program, a
+// processor built in a temporary data folder with the notification fetch switched off, and
+// buffers of deterministic noise.
+#pragma once
+
+// GoogleTest before the JUCE GUI headers, whose X11 macros (None, Bool) break it.
+#include <gtest/gtest.h>
+
+#include "GlobalSettings.h"
+#include "QuirvaleProcessor.h"
+#include "TemporaryDataHome.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class JuceGuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override    { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { gui.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+};
+
+inline const ::testing::Environment* const juceGuiEnvironment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment);
+
+/** A processor in its own temporary data folder, never reaching the network. */
+struct ProcessorHarness
+{
+    TemporaryDataHome home;
+    std::unique_ptr<QuirvaleProcessor> processor;
+
+    ProcessorHarness()
+    {
+        torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+        settings.setGlobalBool ("OV-pn1", false, true);
+        processor = std::make_unique<QuirvaleProcessor>();
+        seed (*processor);
+    }
+
+    ~ProcessorHarness() { processor.reset(); }
+
+    QuirvaleProcessor& operator*() const noexcept { return *processor; }
+    QuirvaleProcessor* operator->() const noexcept { return processor.get(); }
+
+    /** Fixes the random generators that are seeded from the clock, so two processors given the
+        same input produce the same output. */
+    static void seed (QuirvaleProcessor& p)
+    {
+        p.driftLfoLeft.setRandomSeed (1);
+        p.driftLfoRight.setRandomSeed (2);
+        p.lfoX.setRandomSeed (3);
+        p.lfoY.setRandomSeed (4);
+    }
+
+    /** Sets the layout (1->1, 1->2 or 2->2) and prepares. */
+    void prepare (int ins, int outs, double rate, int block)
+    {
+        processor->setPlayConfigDetails (ins, outs, rate, block);
+        processor->prepareToPlay (rate, block);
+    }
+
+    /** Processes `input` in blocks of `block` samples (a copy; returns the result). */
+    juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int block)
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += block)
+        {
+            const int length = juce::jmin (block, output.getNumSamples() - start);
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+            processor->processBlock (view, midi);
+        }
+
+        return output;
+    }
+
+    /** Processes one block of silence, to step the state machines. */
+    void step (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(),
+                                                     processor->getTotalNumOutputChannels()), numSamples);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+};
+
+/** Deterministic noise at a moderate level in every channel. */
+inline juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64 seed = 42, float level = 0.3f)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
+}
+
+/** Sets a parameter's normalised value as the host would. */
+inline void setNormalised (juce::AudioProcessorParameter* parameter, float value)
+{
+    parameter->setValue (value);
+}
+
+/** The normalised value of item `index` of a choice with `items` items. */
+inline float choiceValue (int index, int items) { return (float) index / (float) (items - 1); }
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+    return true;
+}
