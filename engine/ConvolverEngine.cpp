@@ -252,11 +252,14 @@ bool ConvolverEngine::loadClaimed (const juce::AudioBuffer<float>& ir, int fadeI
 
         progress = 5.0;
 
+        // A rebuild still waiting for the engine would reshape the new response from old
+        // settings and swap convolvers under the audio side: it is cancelled.
+        stopThread (stopOnLoadMs);
+
         if (useSettings)
         {
             settings = irSettings;
             jobSettings = irSettings;
-            stopThread (stopOnLoadMs);
             return prepareClaimed();
         }
 
@@ -675,12 +678,17 @@ void ConvolverEngine::processBlock (juce::AudioBuffer<float>& buffer, int numSam
     {
         // A mixed engine without a response contributes silence: x + (0 - x) x mix.
         if (mix != nullptr)
+        {
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
             for (int i = 0; i < numSamples; ++i)
             {
                 const float dry = 1.0f - mix->getNextValue();
-                buffer.getWritePointer (0)[i] *= dry;
-                buffer.getWritePointer (1)[i] *= dry;
+                left[i] *= dry;
+                right[i] *= dry;
             }
+        }
 
         return;
     }
