@@ -190,18 +190,41 @@ juce::Image SharedData::applyBrightnessContrast (const juce::Image& picture, flo
     if (! copy.isValid())
         return copy;
 
+    // Every channel value maps the same way, so the mapping is tabulated once.
     const auto factor = 259.0f * (255.0f + 100.0f * contrast) / (255.0f * (259.0f - 100.0f * contrast));
     const auto offset = 128.0f * brightness;
-    const auto adjust = [=] (juce::uint8 channel) { return toChannel (((float) channel - 128.0f) * factor + 128.0f + offset); };
+    std::array<juce::uint8, 256> table;
+
+    for (size_t v = 0; v < table.size(); ++v)
+        table[v] = toChannel (((float) v - 128.0f) * factor + 128.0f + offset);
 
     juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
+    const auto format = copy.getFormat();
 
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
         {
+            auto* data = pixels.getPixelPointer (x, y);
+
+            // Opaque pixels are adjusted in place: every byte but alpha is a colour channel, and
+            // the channels share the table. Translucent ones go through their unpremultiplied colour.
+            if (format == juce::Image::RGB)
+            {
+                for (int i = 0; i < 3; ++i)
+                    data[i] = table[data[i]];
+                continue;
+            }
+
+            if (format == juce::Image::ARGB && data[juce::PixelARGB::indexA] == 255)
+            {
+                for (int i = 0; i < 4; ++i)
+                    if (i != juce::PixelARGB::indexA)
+                        data[i] = table[data[i]];
+                continue;
+            }
+
             const auto c = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (adjust (c.getRed()), adjust (c.getGreen()),
-                                                       adjust (c.getBlue()), c.getAlpha()));
+            pixels.setPixelColour (x, y, juce::Colour (table[c.getRed()], table[c.getGreen()], table[c.getBlue()], c.getAlpha()));
         }
 
     return copy;

@@ -88,6 +88,16 @@ TEST (SharedData, BrightnessAndContrastArithmetic)
     expectRgb (contrasted, 1, 255, 0, 128);
 
     EXPECT_EQ (picture.getPixelAt (0, 0), juce::Colour (100, 200, 30));   // the source is left alone
+
+    // Translucent ARGB pixels and pictures without alpha are adjusted the same way.
+    auto translucent = twoPixels (juce::Colour (100, 200, 30).withAlpha ((juce::uint8) 128), juce::Colour (250, 10, 128));
+    const auto translucentBrighter = SharedData::applyBrightnessContrast (translucent, 0.5f, 0.0f);
+    EXPECT_NEAR (translucentBrighter.getPixelAt (0, 0).getRed(), 164, 4);   // premultiplied storage rounds
+    EXPECT_EQ (translucentBrighter.getPixelAt (0, 0).getAlpha(), 128);
+
+    const auto rgb = SharedData::applyBrightnessContrast (picture.convertedToFormat (juce::Image::RGB), 0.5f, 0.0f);
+    expectRgb (rgb, 0, 164, 255, 94);
+    expectRgb (rgb, 1, 255, 74, 192);
     EXPECT_FALSE (SharedData::applyBrightnessContrast ({}, 0.5f, 0.5f).isValid());
 }
 
