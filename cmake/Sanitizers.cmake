@@ -1,3 +1,11 @@
+if(QUIRVALE_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "QUIRVALE_BUILD_FUZZ needs clang (CXX=clang++)")
+    endif()
+    set(QUIRVALE_SANITIZE "address" CACHE STRING "" FORCE)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Sanitizer builds apply to every target, JUCE included, so that reports are complete.
 if(QUIRVALE_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
