@@ -166,6 +166,9 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (! buffer.hasBeenCleared())
             buffer.clear (channel, 0, n);
 
+    if (engineBufferA.getNumSamples() < 1)
+        return;   // not prepared yet: the host's audio passes unchanged
+
     // The message thread holds the gate only while it reloads after a long silence; the block
     // then carries the dry path instead of touching engines that are being replaced.
     if (! tryEnterAudioGate (gateAudio))

@@ -56,7 +56,12 @@ void QuirvaleProcessor::handleEnvironmentChange (int numSamples)
     switch (switchState)
     {
         case idle:
-            if (requested == currentEnvironment.load() || mustWait())
+            if (requested == currentEnvironment.load())
+            {
+                switchWaitSamples = 0;
+                return;
+            }
+            if (mustWait())
                 return;
             switchFadeOut.restart();
             moveTo (fadingOut);
