@@ -32,6 +32,21 @@ namespace
         return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
     }
 
+    // The modulation that morph and width share: with the LFO on and its depth above 0, the value
+    // comes from the LFO every fourth sample and is held in between; otherwise it follows the
+    // parameter's own ramp. Each call advances the depth's ramp when the LFO is on.
+    template <typename FromLfo>
+    float nextModulated (int i, bool lfoOn, torvix::TorvixParameterFloat& depthParameter,
+                         torvix::TorvixParameterFloat& parameter, float held, FromLfo&& fromLfo) noexcept
+    {
+        const float depth = lfoOn ? depthParameter.getNextSmoothedValue() : 0.0f;
+
+        if (depth <= 0.0f)
+            return parameter.getNextSmoothedValue();
+
+        return i % lfoStride == 0 ? juce::jlimit (0.0f, 1.0f, fromLfo (depth)) : held;
+    }
+
     // A view of samples [start, start + length) of the first two channels; no allocation.
     juce::AudioBuffer<float> stereoView (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
     {
@@ -378,17 +393,8 @@ void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float depth = lfoOn ? params.lfoMorph->getNextSmoothedValue() : 0.0f;
-
-        if (depth > 0.0f)
-        {
-            if (i % lfoStride == 0)
-                morph = juce::jlimit (0.0f, 1.0f, 0.5f + 0.5f * lfo[i] * depth);
-        }
-        else
-        {
-            morph = params.morph->getNextSmoothedValue();
-        }
+        morph = nextModulated (i, lfoOn, *params.lfoMorph, *params.morph, morph,
+                               [&] (float depth) { return 0.5f + 0.5f * lfo[i] * depth; });
 
         if (! midSide)
         {
@@ -416,17 +422,8 @@ void QuirvaleProcessor::runWidth (juce::AudioBuffer<float>& buffer, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float depth = lfoOn ? params.lfoWidth->getNextSmoothedValue() : 0.0f;
-
-        if (depth > 0.0f)
-        {
-            if (i % lfoStride == 0)
-                width = juce::jlimit (0.0f, 1.0f, (lfo[i] + 1.0f) * 0.5f * depth);
-        }
-        else
-        {
-            width = params.stereoWidth->getNextSmoothedValue();
-        }
+        width = nextModulated (i, lfoOn, *params.lfoWidth, *params.stereoWidth, width,
+                               [&] (float depth) { return (lfo[i] + 1.0f) * 0.5f * depth; });
 
         const float mid = (left[i] + right[i]) * 0.5f;
         const float side = (left[i] - right[i]) * 0.5f * (1.0f + width);
