@@ -351,3 +351,40 @@ TEST (QuirvaleProcessor, DestructionDuringAnEnvironmentLoadReturnsWithinTheTimeO
     p.reset();
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (9));
 }
+
+//==================================================================================================
+TEST (QuirvaleProcessor, SettingsLoadRendersPicturesWithoutTouchingAnotherEditorsCallback)
+{
+    TemporaryDataHome home;
+    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+    settings.setGlobalBool ("OV-pn1", false, true);
+    settings.setGlobalBool ("OV-LHMouse", true, true);
+    settings.setDouble ("Brightness", 0.8, true);   // clamped to 0.5
+    settings.setDouble ("WindowSize", 3.0, true);   // clamped to 2
+    settings.setBool ("LoadIRinAudioThread", true, true);
+
+    // Another instance's editor has asked for a render and waits for its callback.
+    auto shared = SharedData::getInstance();
+    bool called = false;
+    shared->onPicturesRendered = [&called] { called = true; };
+
+    QuirvaleProcessor p;
+    EXPECT_FLOAT_EQ (p.brightness, 0.5f);
+    EXPECT_DOUBLE_EQ (p.windowScale, 2.0);
+    EXPECT_TRUE (p.leftHandedMouse);
+    EXPECT_TRUE (p.loadIrInAudioThread);
+    EXPECT_TRUE (p.invertedRoom);
+    EXPECT_TRUE (static_cast<bool> (shared->onPicturesRendered));
+    EXPECT_FALSE (called);
+    shared->onPicturesRendered = nullptr;
+}
+
+TEST (QuirvaleProcessor, CreatesItsEditor)
+{
+    ProcessorHarness p;
+    ASSERT_TRUE (p->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (&editor->processor, p.processor.get());
+    editor.reset();
+}
