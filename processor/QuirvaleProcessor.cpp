@@ -97,6 +97,10 @@ QuirvaleProcessor::~QuirvaleProcessor()
 
     if (environmentThread.isThreadRunning())
         environmentThread.stopThread (5000);
+
+    // The gesture load job reads gestureEntries, which is destroyed before the loader itself.
+    if (gestureLoader.isThreadRunning())
+        gestureLoader.stopThread (3000);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -388,3 +388,38 @@ TEST (QuirvaleProcessor, CreatesItsEditor)
     EXPECT_EQ (&editor->processor, p.processor.get());
     editor.reset();
 }
+
+TEST (QuirvaleProcessor, TempoSyncedAndFreeLfoRatesReachTheLfos)
+{
+    // The LFOs run at a quarter of the rate; the rate is read from the phase step over one block
+    // once the rate glide has ended.
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    ProcessorHarness p;
+    p->params.lfoEnable->setValue (1.0f);
+    p.prepare (2, 2, rate, block);
+
+    const auto measuredHz = [&] (ShapeLfo& lfo)
+    {
+        p.run (noise (2, (int) rate), block);
+        const double before = lfo.getPhase();
+        p.step (block);
+        const double advance = std::fmod (lfo.getPhase() - before + juce::MathConstants<double>::twoPi,
+                                          juce::MathConstants<double>::twoPi);
+        return advance / juce::MathConstants<double>::twoPi * (0.25 * rate) / (block / 4);
+    };
+
+    // Synced without a host tempo: 120 BPM, rate value 0.5 is a cycle of 80, so 1.5 Hz.
+    EXPECT_NEAR (measuredHz (p->lfoX), 1.5, 1.0e-6);
+
+    FixedPlayHead head;
+    head.info.setBpm (90.0);
+    p->setPlayHead (&head);
+    EXPECT_NEAR (measuredHz (p->lfoX), 90.0 / 80.0, 1.0e-6);
+    p->setPlayHead (nullptr);
+
+    // Free: 0.01 x 5000^v Hz.
+    p->params.lfoSync->setValue (0.0f);
+    p->params.lfoYRate->setValue (0.25f);
+    EXPECT_NEAR (measuredHz (p->lfoY), std::exp (8.517193 * 0.25 - 4.6051702), 1.0e-5);
+}
