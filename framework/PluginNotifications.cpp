@@ -31,19 +31,6 @@ bool isWellFormedVersion (const juce::String& version)
     return ! version.startsWithChar ('.') && ! version.endsWithChar ('.') && ! version.contains ("..");
 }
 
-// Clears the stream pointer that the destructor may cancel once the stream goes away.
-struct ActiveStreamScope
-{
-    ActiveStreamScope (juce::CriticalSection& l, juce::WebInputStream*& p) : lock (l), pointer (p) {}
-    ~ActiveStreamScope()
-    {
-        const juce::ScopedLock sl (lock);
-        pointer = nullptr;
-    }
-
-    juce::CriticalSection& lock;
-    juce::WebInputStream*& pointer;
-};
 } // namespace
 
 //==============================================================================
@@ -58,18 +45,12 @@ PluginNotifications::PluginNotifications (const juce::String& productOnService, 
 
 PluginNotifications::~PluginNotifications()
 {
+    // Every wait of the fetch is bounded by the connection time-out and followed by a look at the
+    // exit flag, so the thread ends within the bound. It is never killed by force: only a stalled
+    // name lookup or a connect to an unreachable host could outlast the bound, and those end with
+    // the system's own time-outs.
     signalThreadShouldExit();
 
-    {
-        const juce::ScopedLock sl (streamLock);
-
-        if (activeStream != nullptr)
-            activeStream->cancel();
-    }
-
-    // The cancel wakes a connect or read in progress, so the thread ends well within the bound.
-    // It is never killed by force: only a stalled name lookup could outlast the bound, and that
-    // ends with the resolver's own time-out.
     if (! waitForThreadToExit (stopTimeoutMs))
         stopThread (-1);
 }
@@ -123,44 +104,39 @@ juce::String PluginNotifications::fetchReply()
     juce::WebInputStream stream (juce::URL (serviceAddress + serviceProductName + ".ovn"), true);
     stream.withConnectionTimeout (connectionTimeoutMs);
 
-    {
-        const juce::ScopedLock sl (streamLock);
-
-        if (threadShouldExit())
-            return {};
-
-        activeStream = &stream;
-    }
-
-    const ActiveStreamScope activeScope (streamLock, activeStream);
-
-    if (! stream.connect (nullptr) || threadShouldExit() || stream.getStatusCode() != 200)
+    if (threadShouldExit() || ! stream.connect (nullptr) || threadShouldExit() || stream.getStatusCode() != 200)
         return {};
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) fetchDeadlineMs;
-    juce::MemoryOutputStream reply;
-    char buffer[4096];
+    const auto expectedLength = stream.getTotalLength();   // -1 when the server gives none
 
-    while (! stream.isExhausted())
+    if (expectedLength > maxReplyBytes)
+        return {};
+
+    juce::MemoryOutputStream reply;
+    auto isComplete = [&] { return expectedLength >= 0 ? (juce::int64) reply.getDataSize() == expectedLength
+                                                       : stream.isExhausted(); };
+
+    // One byte per read: the client waits for a whole request before it returns, so larger reads
+    // could stall on a server that stops sending; each single-byte wait is bounded.
+    while (! isComplete() && ! stream.isExhausted())
     {
         if (threadShouldExit() || juce::Time::getMillisecondCounter() > deadline)
             return {};
 
-        const auto numRead = stream.read (buffer, (int) sizeof (buffer));
+        char byte = 0;
 
-        if (numRead <= 0)
+        if (stream.read (&byte, 1) != 1)
             break;
 
-        reply.write (buffer, (size_t) numRead);
+        reply.writeByte (byte);
 
         if (reply.getDataSize() > (size_t) maxReplyBytes)
             return {};
     }
 
     // A read that stopped before the end of the reply (time-out, cut connection) is not used.
-    const auto expectedLength = stream.getTotalLength();
-
-    if (! stream.isExhausted() || (expectedLength >= 0 && (juce::int64) reply.getDataSize() != expectedLength))
+    if (! isComplete())
         return {};
 
     return reply.toString();

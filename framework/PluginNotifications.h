@@ -6,8 +6,8 @@
 // run() fetches on the service's thread; the editor reads the items and the unread count on the
 // message thread. The items are guarded by a lock and the unread count is atomic, so every getter
 // is safe from any thread.
-// Ownership: owned by the processor; its destructor cancels a fetch in progress and waits a bounded
-// time for the thread to end.
+// Ownership: owned by the processor; its destructor asks the thread to exit and waits a bounded
+// time for it: every wait of the fetch is limited by connectionTimeoutMs.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -37,7 +37,8 @@ public:
     explicit PluginNotifications (const juce::String& serviceProductName,
                                   const juce::String& serviceAddress = defaultServiceAddress);
 
-    /** Cancels a fetch in progress and waits at most stopTimeoutMs for the thread. [message] */
+    /** Asks a fetch in progress to stop and waits for the thread, normally well within
+        stopTimeoutMs. [message] */
     ~PluginNotifications() override;
 
     /** Clears the items, reloads the settings and, when notifications are enabled, parses a cache
@@ -70,9 +71,9 @@ public:
     static constexpr const char* currentVersion = "1.0.0";
 
     static constexpr int maxReplyBytes = 64 * 1024;
-    static constexpr int connectionTimeoutMs = 5000;    // per connect/read wait of the HTTP client
+    static constexpr int connectionTimeoutMs = 2000;    // the reply's headers, and each later wait for data
     static constexpr int fetchDeadlineMs = 15000;       // whole fetch, however slowly the reply drips in
-    static constexpr int stopTimeoutMs = 2000;
+    static constexpr int stopTimeoutMs = 5000;          // covers the longest single wait of the fetch
 
 private:
     void run() override;    // [worker]
@@ -86,9 +87,6 @@ private:
     mutable juce::CriticalSection itemsLock;
     juce::Array<NotificationItem> items;
     std::atomic<int> unreadCount { 0 };
-
-    juce::CriticalSection streamLock;   // guards activeStream against the destructor's cancel
-    juce::WebInputStream* activeStream = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
 };

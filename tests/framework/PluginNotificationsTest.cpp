@@ -226,21 +226,30 @@ TEST_F (PluginNotificationsTest, BadRepliesKeepTheCacheAndItems)
     }
 }
 
-TEST_F (PluginNotificationsTest, ServerThatNeverAnswersDoesNotHoldUpDestruction)
+TEST_F (PluginNotificationsTest, StalledServerDoesNotHoldUpDestruction)
 {
     TestHttpServer::Reply silent;
     silent.neverAnswer = true;
-    server.setReply (silent);
 
-    auto service = makeService();
-    service->refresh();
-    ASSERT_TRUE (server.waitForRequest (5000));
+    TestHttpServer::Reply stalledBody { 200, document ("3.0.0").substring (0, 20), false, 200 };
+    stalledBody.holdOpen = true;
 
-    const auto start = juce::Time::getMillisecondCounter();
-    service.reset();
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    for (const auto& reply : { silent, stalledBody })
+    {
+        SCOPED_TRACE (reply.neverAnswer ? "no answer" : "stalled body");
+        server.setReply (reply);
+        const auto requestsBefore = server.getRequestCount();
 
-    EXPECT_LT (elapsed, (juce::uint32) PluginNotifications::stopTimeoutMs);
+        auto service = makeService();
+        service->refresh();
+
+        while (server.getRequestCount() == requestsBefore)
+            ASSERT_TRUE (server.waitForRequest (5000));
+
+        const auto start = juce::Time::getMillisecondCounter();
+        service.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) PluginNotifications::stopTimeoutMs);
+    }
 }
 
 TEST_F (PluginNotificationsTest, UnreachableServiceChangesNothing)

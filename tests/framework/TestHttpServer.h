@@ -15,6 +15,7 @@ public:
         juce::String body;
         bool neverAnswer = false;     // accept the request and hold the connection silently
         int declaredLength = -1;      // Content-Length to announce; -1 means the body's length
+        bool holdOpen = false;        // after sending, keep the connection open without more data
     };
 
     TestHttpServer() : juce::Thread ("TestHttpServer")
@@ -94,9 +95,7 @@ private:
 
         if (current.neverAnswer)
         {
-            while (! threadShouldExit())
-                wait (20);
-
+            holdUntilClosed (client);
             return;
         }
 
@@ -107,7 +106,21 @@ private:
         const auto headText = head.toStdString();
         client.write (headText.data(), (int) headText.size());
         client.write (body.data(), (int) body.size());
+
+        if (current.holdOpen)
+            holdUntilClosed (client);
+
         client.close();
+    }
+
+    // Keeps the connection silent until the client goes away.
+    void holdUntilClosed (juce::StreamingSocket& client)
+    {
+        char c = 0;
+
+        while (! threadShouldExit())
+            if (client.waitUntilReady (true, 20) != 0 && client.read (&c, 1, false) <= 0)
+                return;
     }
 
     juce::StreamingSocket listener;
