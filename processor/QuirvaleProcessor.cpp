@@ -78,6 +78,13 @@ QuirvaleProcessor::QuirvaleProcessor()
     gestureLoader.swapJob = [this] { selectGesturePicture(); };
 
     stateLoadFade.jumpTo (1.0f);
+    gestureLevel = LinearRamp (0.01f, 441);
+
+    // The output drift starts at unity gain, its depth rising over the first 441 samples.
+    driftGainLeft = LinearRamp (1.0f, 441);
+    driftGainRight = LinearRamp (1.0f, 441);
+    driftDepth = LinearRamp (0.01f, 441);
+    driftDepth.setTarget (1.0f);
     tiltLowShelf.setType (BiquadFilter::lowShelf);
     tiltHighShelf.setType (BiquadFilter::highShelf);
     tiltLowShelf.setFrequencyHz (1000.0);

@@ -423,3 +423,17 @@ TEST (QuirvaleProcessor, TempoSyncedAndFreeLfoRatesReachTheLfos)
     p->params.lfoYRate->setValue (0.25f);
     EXPECT_NEAR (measuredHz (p->lfoY), std::exp (8.517193 * 0.25 - 4.6051702), 1.0e-5);
 }
+
+TEST (QuirvaleProcessor, TheProcessedPathIsAtFullLevelFromTheFirstBlock)
+{
+    // "NA" loads nothing, so the processed path carries the input itself (x 0.9, erf-saturated,
+    // placed by the listener stage); it must not start from silence.
+    ProcessorHarness p;
+    p->params.environment->setValue (1.0f);
+    p.prepare (2, 2, 48000.0, 480);
+
+    const auto input = noise (2, 480, 11, 0.1f);
+    const auto output = p.run (input, 480);
+    EXPECT_GT (output.getRMSLevel (0, 200, 280), 0.5f * input.getRMSLevel (0, 200, 280));
+    EXPECT_GT (output.getRMSLevel (1, 200, 280), 0.5f * input.getRMSLevel (1, 200, 280));
+}
