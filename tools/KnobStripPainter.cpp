@@ -15,8 +15,11 @@ juce::Image KnobStripPainter::paint (int frameSize, juce::Colour accent)
     juce::Graphics g (strip);
     for (int i = 0; i < numFrames; ++i)
     {
-        auto area = juce::Rectangle<int> (0, i * frameSize, frameSize, frameSize).toFloat();
-        paintFrame (g, area, (float) i / (float) (numFrames - 1), accent);
+        // Clipping to the frame keeps the renderer's scratch tables frame-sized, not strip-sized.
+        auto area = juce::Rectangle<int> (0, i * frameSize, frameSize, frameSize);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area);
+        paintFrame (g, area.toFloat(), (float) i / (float) (numFrames - 1), accent);
     }
     return strip;
 }

@@ -160,6 +160,7 @@ namespace
         struct Layer { juce::Path path; juce::Colour colour; };
         struct Projected { float depth; std::vector<Layer> layers; };
         std::vector<Projected> projected;
+        const juce::Rectangle<float> screen (camera.width, camera.height);
 
         for (const auto& original : scene.faces)
         {
@@ -168,7 +169,7 @@ namespace
             auto face = mirrored ? mirroredInWater (original) : original;
 
             auto path = outlineOf (face.points, camera);
-            if (path.isEmpty())
+            if (path.isEmpty() || ! path.getBounds().intersects (screen))
                 continue;
 
             float depth = 0;
@@ -191,6 +192,9 @@ namespace
         for (const auto& p : projected)
             for (const auto& layer : p.layers)
             {
+                // Clipping to the face keeps the renderer's scratch tables small.
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (layer.path.getBounds().getSmallestIntegerContainer().expanded (2));
                 g.setColour (layer.colour);
                 g.fillPath (layer.path);
                 g.strokePath (layer.path, juce::PathStrokeType (0.7f)); // hides hairline seams between faces
