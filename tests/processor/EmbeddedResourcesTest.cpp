@@ -101,6 +101,8 @@ TEST_P (EmbeddedImpulseResponse, DecodesAsDecorrelatedStereoWithTheSpacesReverbe
     auto peak = ir.getMagnitude (0, length);
     EXPECT_GT (peak, 0.5f);
     EXPECT_LE (peak, 1.0f);
+    // The plug-in adds its own pre-delay: the response must start right away.
+    EXPECT_GT (ir.getMagnitude (0, (int) (0.005 * reader->sampleRate)), 0.1f * peak) << "late onset";
     EXPECT_LT (ir.getMagnitude (length - 100, 100), peak * 1.0e-3f) << "the tail must end in silence";
 
     auto rt = reverberationTime (ir, reader->sampleRate);
@@ -219,7 +221,7 @@ TEST (EmbeddedIcons, EverySvgParsesAndIsDrawnInBlackForRecolouring)
     }
 }
 
-TEST (EmbeddedTexts, DescriptionsHaveThreeParagraphsAndFontsAreUsable)
+TEST (EmbeddedTexts, DescriptionsHaveThreeParagraphs)
 {
     for (auto* name : { "description_temple_of_mercury_txt", "description_piscina_mirabilis_txt",
                         "description_cisternone_txt" })
@@ -234,7 +236,10 @@ TEST (EmbeddedTexts, DescriptionsHaveThreeParagraphsAndFontsAreUsable)
         for (const auto& p : paragraphs)
             EXPECT_GT (p.trim().length(), 200) << name;
     }
+}
 
+TEST (EmbeddedFonts, BothOpenSansFacesLoad)
+{
     for (auto* name : { "OpenSansRegular_ttf", "OpenSansBold_ttf" })
     {
         auto r = named (name);
