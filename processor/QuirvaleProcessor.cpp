@@ -240,8 +240,10 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 
     prepareBypass (sampleRate);
 
+    // A state loaded before activation (the initial preset included) needs no fade-in.
     stateLoadFade.setRampTime (0.15, sampleRate);
     stateLoadFade.jumpTo (1.0f);
+    stateLoadFadeRequest.store (noFadeRequest);
 
     // The stage starts at the position the parameters hold (a restored state included), not at
     // wherever it was left.

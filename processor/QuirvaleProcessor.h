@@ -59,6 +59,10 @@ public:
     void reset() override;                             // [audio]
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
+
+    /** The reverb's tail: the longest loaded environment response plus the pre-delay; 0 when no
+        environment is loaded. Reads two atomics. [any] */
+    double getTailLengthSeconds() const override;
     juce::AudioProcessorEditor* createEditor() override;                                 // [message]
 
     void getStateInformation (juce::MemoryBlock& destData) override;                    // [message]
@@ -254,6 +258,9 @@ private:
     void runListenerPosition (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept;
     void runDrift (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void runOutput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    std::atomic<double> environmentTailSeconds { 0.0 };   // full response length of the loaded pair
+    std::atomic<float> preDelaySeconds { 0.0f };
 
     int switchWaitSamples = 0;                   // samples spent waiting for busy engines in a switch state
     std::atomic<int> audioGate { gateFree };

@@ -107,7 +107,8 @@ void QuirvaleProcessor::updateDspFromParameters()
     engineA.setSettings (settings, false);
     engineB.setSettings (settings, false);
 
-    preDelay.setDelaySeconds (0.5f * clamp01 (params.preDelay->value.load()));
+    preDelaySeconds = 0.5f * clamp01 (params.preDelay->value.load());
+    preDelay.setDelaySeconds (preDelaySeconds.load());
 
     if (! params.lfoSync->isOn())
     {

@@ -118,6 +118,7 @@ void QuirvaleProcessor::loadEnvironment (int index, bool force)
     {
         engineA.cancelLoading();
         engineB.cancelLoading();
+        environmentTailSeconds = 0.0;
         loadedEnvironment = index;
         return;
     }
@@ -135,5 +136,19 @@ void QuirvaleProcessor::loadEnvironment (int index, bool force)
     const bool loadedB = engineB.loadImpulseResponseFromMemory (partB.data, partB.size, 0, true, settings,
                                                                 sampleRate, blockSize, -1.0f);
     if (loadedA && loadedB)
+    {
+        // The prepared responses hold the ER/Decay window; the tail reports the whole window so
+        // that a later, longer Decay is covered too.
+        const auto window = juce::jmax (0.2f, settings.end - settings.start);
+        const auto longest = juce::jmax (engineA.getPreparedBuffer().getNumSamples(),
+                                         engineB.getPreparedBuffer().getNumSamples());
+        environmentTailSeconds = longest / (sampleRate * window);
         loadedEnvironment = index;
+    }
+}
+
+double QuirvaleProcessor::getTailLengthSeconds() const
+{
+    const double tail = environmentTailSeconds.load();
+    return tail > 0.0 ? tail + preDelaySeconds.load() : 0.0;
 }

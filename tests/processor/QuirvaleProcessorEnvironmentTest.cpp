@@ -128,6 +128,7 @@ TEST (QuirvaleProcessorEnvironment, NotAvailableUnloadsBothEnginesAndPassesTheSi
     EXPECT_EQ (p->loadedEnvironment.load(), 6);
     EXPECT_FALSE (p->engineA.isLoaded());
     EXPECT_FALSE (p->engineB.isLoaded());
+    EXPECT_EQ (p->getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (allFinite (p.run (noise (2, 4096), block)));
 
     // And back to a real environment.

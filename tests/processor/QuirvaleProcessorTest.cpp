@@ -121,6 +121,13 @@ TEST (QuirvaleProcessor, PreparationLoadsTheEnvironmentOnlyWhenRateOrBlockChange
     EXPECT_TRUE (p->engineA.isLoaded());
     EXPECT_TRUE (p->engineB.isLoaded());
 
+    // The tail covers the loaded response and the pre-delay.
+    const double tail = p->getTailLengthSeconds();
+    EXPECT_GT (tail, 0.1);
+    p->params.preDelay->setValue (1.0f);
+    p.step (256);
+    EXPECT_NEAR (p->getTailLengthSeconds(), tail + 0.5, 1.0e-6);
+
     // A second identical preparation does not reload: an unloaded engine stays unloaded.
     p->engineA.markUnloaded();
     p->prepareToPlay (48000.0, 256);
