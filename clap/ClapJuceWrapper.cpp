@@ -632,6 +632,12 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
 
 bool ClapJuceWrapper::isStateOfThisPlugin (const juce::MemoryBlock& bytes) const
 {
+    // The binary wrapper is a magic number, the text's length and the text. getXmlFromBinary reads
+    // whatever part of the text is there, so a state cut short could still parse (and apply half
+    // a session): the whole declared text must be present.
+    if (bytes.getSize() < 8 || 8 + (size_t) juce::ByteOrder::littleEndianInt (bytes.begin() + 4) > bytes.getSize())
+        return false;
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     return xml != nullptr && xml->hasTagName (processor->getName().removeCharacters (" ") + "_SETTINGS");
 }

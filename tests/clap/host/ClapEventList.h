@@ -67,6 +67,13 @@ public:
     template <typename Event>
     const Event& as (uint32_t index) const { return *reinterpret_cast<const Event*> (get (index)); }
 
+    // Room for this many events of up to 64 bytes, so that pushes do not allocate.
+    void reserve (size_t events)
+    {
+        storage.reserve (events * 64);
+        offsets.reserve (events);
+    }
+
     uint32_t size() const { return (uint32_t) offsets.size(); }
     void clear() { storage.clear(); offsets.clear(); }
     // Output pushes beyond this many events fail (0: no limit).

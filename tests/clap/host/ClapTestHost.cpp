@@ -27,7 +27,9 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
 
     logExt.log = [] (const clap_host_t* h, clap_log_severity severity, const char* message)
     {
-        from (h).logs.push_back ({ severity, message });
+        auto& self = from (h);
+        const std::lock_guard<std::mutex> lock (self.logMutex);
+        self.logs.push_back ({ severity, message });
     };
 
     threadCheckExt.is_main_thread = [] (const clap_host_t* h) { return std::this_thread::get_id() == from (h).mainThread; };
@@ -158,9 +160,26 @@ void ClapTestHost::runOnAudioThread (const std::function<void()>& work)
     {
         audioThread = std::this_thread::get_id();
         work();
-        audioThread = {};
+        audioThread = std::thread::id();
     });
     thread.join();
+}
+
+void ClapTestHost::startAudioThread (std::function<void()> work)
+{
+    joinAudioThread();
+    asyncAudioThread = std::thread ([this, work = std::move (work)]
+    {
+        audioThread = std::this_thread::get_id();
+        work();
+        audioThread = std::thread::id();
+    });
+}
+
+void ClapTestHost::joinAudioThread()
+{
+    if (asyncAudioThread.joinable())
+        asyncAudioThread.join();
 }
 
 void ClapTestHost::pumpMainThread()
@@ -186,9 +205,8 @@ void ClapTestHost::pumpMainThread()
                     fdSupport->on_fd (attachedPlugin, p.fd, CLAP_POSIX_FD_READ);
     }
 
-    if (callbackPending)
+    if (callbackPending.exchange (false))
     {
-        callbackPending = false;
         attachedPlugin->on_main_thread (attachedPlugin);
     }
 }

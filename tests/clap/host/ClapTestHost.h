@@ -2,14 +2,16 @@
 // posix-fd-support, params, state, latency, gui, tail, track-info and context-menu, each of
 // which can be left out or offered with a function missing, and records every call the plug-in
 // makes. The thread that builds it is the main thread; runOnAudioThread runs work on a separate
-// audio thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
+// audio thread and waits for it, startAudioThread/joinAudioThread run it alongside the main thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
 // requested main-thread callback.
 #pragma once
 
 #include "ClapExtensions.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +53,7 @@ class ClapTestHost
 {
 public:
     explicit ClapTestHost (HostOptions options = {});
+    ~ClapTestHost() { joinAudioThread(); }
     ClapTestHost (const ClapTestHost&) = delete;
     ClapTestHost& operator= (const ClapTestHost&) = delete;
 
@@ -60,6 +63,9 @@ public:
     void attach (const clap_plugin_t* plugin) { attachedPlugin = plugin; }
 
     void runOnAudioThread (const std::function<void()>& work);
+    // Starts work on the audio thread and returns at once; joinAudioThread waits for its end.
+    void startAudioThread (std::function<void()> work);
+    void joinAudioThread();
     // Runs timers, ready descriptors and a requested on_main_thread once.
     void pumpMainThread();
 
@@ -79,12 +85,13 @@ public:
     std::vector<std::pair<int, clap_posix_fd_flags_t>> fdRegistrations;
     std::vector<int> fdUnregistrations;
     std::set<int> fds;
-    int callbackRequests = 0;
-    int flushRequests = 0;
-    int restartRequests = 0;
-    int latencyChanges = 0;
-    int tailChanges = 0;
-    int dirtyMarks = 0;
+    // Counters of calls the plug-in may make from its audio thread.
+    std::atomic<int> callbackRequests { 0 };
+    std::atomic<int> flushRequests { 0 };
+    std::atomic<int> restartRequests { 0 };
+    std::atomic<int> latencyChanges { 0 };
+    std::atomic<int> tailChanges { 0 };
+    std::atomic<int> dirtyMarks { 0 };
     std::vector<uint32_t> rescans;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     std::vector<HostMenuItem> menuItems;         // what populate adds
@@ -102,8 +109,10 @@ private:
     clap_host_t host {};
     const clap_plugin_t* attachedPlugin = nullptr;
     std::thread::id mainThread;
-    std::thread::id audioThread;
-    bool callbackPending = false;
+    std::atomic<std::thread::id> audioThread {};   // read by the plug-in from any thread
+    std::thread asyncAudioThread;
+    std::atomic<bool> callbackPending { false };
+    std::mutex logMutex;   // the plug-in may log from its audio thread and the main thread at once
     clap_id nextTimerId = 1;
 
     clap_host_log_t logExt {};
