@@ -587,8 +587,14 @@ bool ConvolverEngine::finishPreparation (bool installed)
         progress = 9.0;
         loaded.store (true, std::memory_order_release);
     }
+    else
+    {
+        // Given up or failed: the previous convolvers stay; they restart from a clean history
+        // (the audio side is off them while `ready` or `loaded` is clear).
+        convolverLeft->reset();
+        convolverRight->reset();
+    }
 
-    // Given up or failed: the previous convolvers stay and the audio side may use them again.
     ready.store (true, std::memory_order_release);
 
     if (installed)
@@ -785,8 +791,8 @@ void ConvolverEngine::stepRebuildCycle()
         case suspending:
             if (suspendRamp.isFinished() && ! isThreadRunning())
             {
-                convolverLeft->reset();
-                convolverRight->reset();
+                // The convolvers are left as they are: clearing a long response's history costs
+                // milliseconds, so the worker does it only if it keeps the old pair.
                 ready.store (false, std::memory_order_release);
                 jobSettings = settings;
                 startThread (juce::Thread::Priority::highest);
@@ -797,10 +803,14 @@ void ConvolverEngine::stepRebuildCycle()
         case rebuilding:
             if (! isThreadRunning())
             {
-                // A job that gave up (or a worker that never started) leaves `ready` clear; the
-                // previous convolvers were only reset, so they may run again.
+                // A job that gave up before claiming the engine (or a worker that never started)
+                // leaves `ready` clear: the previous convolvers run again from a clean history.
                 if (! ready.load (std::memory_order_acquire) && ! busy.load (std::memory_order_acquire))
+                {
+                    convolverLeft->reset();
+                    convolverRight->reset();
                     ready.store (true, std::memory_order_release);
+                }
 
                 if (ready.load (std::memory_order_acquire))
                 {
