@@ -8,9 +8,11 @@
 //    environment loads; updateDspFromParameters after a parameter change.
 //  - "EnvironmentIRThread" (environmentThread): loadEnvironment during a switch.
 //  - "ConvolverIRloaderThread" (gestureLoader): gesture file loads.
-// The audio path takes no lock. The watchdog and the reload touch DSP and engine state only while
-// they hold the audio gate (see AudioGate in QuirvaleProcessor.cpp); processBlock never waits on it
-// and passes the dry path through for a block that finds it taken.
+// The audio path takes no lock. The watchdog and the idle reload touch DSP and engine state only
+// while they hold `audioGate`, an atomic that processBlock also takes for each block: each side
+// only tries it. The message thread skips its work when a block is running; a block that finds
+// the gate taken outputs the dry path (input x Dry) and leaves engines and chain alone.
+// A block longer than the prepared size runs through the chain in pieces of the prepared size.
 //
 // Ownership: the parameters belong to juce::AudioProcessor; every other member is owned by value,
 // except sharedData (process-wide, shared) and lookAndFeel (owned pointer).
