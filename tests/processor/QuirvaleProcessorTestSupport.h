@@ -54,6 +54,7 @@ struct ProcessorHarness
         p.driftLfoRight.setRandomSeed (2);
         p.lfoX.setRandomSeed (3);
         p.lfoY.setRandomSeed (4);
+        p.driftRandom.setSeed (5);
     }
 
     /** Sets the layout (1->1, 1->2 or 2->2) and prepares. */
