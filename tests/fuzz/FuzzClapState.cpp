@@ -7,6 +7,8 @@
 #include "ClapTestHost.h"
 #include "FuzzSupport.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cstdlib>
 
 extern "C" const clap_plugin_entry_t clap_entry;

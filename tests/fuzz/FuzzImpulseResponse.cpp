@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     block.clear();
     block.setSample (0, 0, 1.0f);
     block.setSample (1, 0, 1.0f);
-    engine->process (block, block.getNumSamples(), 1.0f);
+    engine->process (block, block.getNumSamples());
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < block.getNumSamples(); ++i)
             if (! std::isfinite (block.getSample (c, i)))

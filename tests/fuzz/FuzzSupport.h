@@ -4,6 +4,9 @@
 // Everything runs on the fuzzer's one thread, which is JUCE's message thread.
 #pragma once
 
+// juce_dsp before the GUI headers, whose X11 `None` macro breaks it.
+#include <juce_dsp/juce_dsp.h>
+
 #include "GlobalSettings.h"
 #include "TemporaryDataHome.h"
 
