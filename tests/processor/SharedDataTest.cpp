@@ -24,11 +24,11 @@ void expectRgb (const juce::Image& picture, int x, int r, int g, int b)
     EXPECT_EQ ((int) c.getBlue(), b) << "x " << x;
 }
 
-// Pumps the message loop until the condition holds or a few seconds pass.
+// Pumps the message loop until the condition holds (at most 30 s, for slow sanitizer builds).
 template <typename Condition>
 bool dispatchUntil (Condition condition)
 {
-    for (int i = 0; i < 400 && ! condition(); ++i)
+    for (int i = 0; i < 3000 && ! condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return condition();
 }
