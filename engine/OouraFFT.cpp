@@ -1,7 +1,6 @@
 #include "OouraFFT.h"
 
 #include <cmath>
-#include <utility>
 
 namespace torvix::details
 {
@@ -9,6 +8,118 @@ namespace torvix::details
 namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
+
+int log2Of (std::size_t m) noexcept
+{
+    int bits = 0;
+    while ((std::size_t (1) << bits) < m)
+        ++bits;
+    return bits;
+}
+
+// The complex transform of m points runs on split arrays (re, im) so that every butterfly loop is
+// a plain loop over contiguous doubles that the compiler vectorises. The forward transform is
+// decimation in time: the bit-reversed gather of the input and the first pass (radix-2 when
+// log2(m) is odd, otherwise a twiddle-free radix-4) are one loop, then radix-4 passes follow.
+// The inverse is decimation in frequency, which takes natural order and leaves bit-reversed order,
+// so its last pass and the bit-reversed scatter to the output are one loop as well. Both
+// directions share one twiddle table: for each radix-4 pass of quarter size h >= 2, six arrays of
+// h doubles, cos and sin of 2 pi j p / 4h for p = 1, 2, 3.
+
+// Decimation-in-time radix-4 pass of quarter size h over all groups of 4h points.
+template <bool inverse>
+void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
+              const double* __restrict tw) noexcept
+{
+    constexpr double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
+    const double* __restrict c1 = tw;
+    const double* __restrict s1 = tw + h;
+    const double* __restrict c2 = tw + 2 * h;
+    const double* __restrict s2 = tw + 3 * h;
+    const double* __restrict c3 = tw + 4 * h;
+    const double* __restrict s3 = tw + 5 * h;
+
+    for (std::size_t start = 0; start < m; start += 4 * h)
+    {
+        double* __restrict r0 = re + start;
+        double* __restrict r1 = r0 + h;
+        double* __restrict r2 = r1 + h;
+        double* __restrict r3 = r2 + h;
+        double* __restrict i0 = im + start;
+        double* __restrict i1 = i0 + h;
+        double* __restrict i2 = i1 + h;
+        double* __restrict i3 = i2 + h;
+
+        // The eight quarter pointers never overlap; GCC does not take block-scope restrict.
+#pragma GCC ivdep
+        for (std::size_t j = 0; j < h; ++j)
+        {
+            const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
+
+            // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
+            const double ar = r0[j], ai = i0[j];
+            const double br = r1[j] * c2[j] - i1[j] * w2i, bi = r1[j] * w2i + i1[j] * c2[j];
+            const double cr = r2[j] * c1[j] - i2[j] * w1i, ci = r2[j] * w1i + i2[j] * c1[j];
+            const double dr = r3[j] * c3[j] - i3[j] * w3i, di = r3[j] * w3i + i3[j] * c3[j];
+
+            const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
+            const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
+
+            r0[j] = sr + ur;  i0[j] = si + ui;
+            r2[j] = sr - ur;  i2[j] = si - ui;
+
+            // x1 = t - i v and x3 = t + i v forward; the signs swap for the inverse.
+            r1[j] = tr - sign * vi;  i1[j] = ti + sign * vr;
+            r3[j] = tr + sign * vi;  i3[j] = ti - sign * vr;
+        }
+    }
+}
+
+// Decimation-in-frequency radix-4 pass of quarter size h: the mirror of ditPass.
+template <bool inverse>
+void difPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
+              const double* __restrict tw) noexcept
+{
+    constexpr double sign = inverse ? 1.0 : -1.0;
+    const double* __restrict c1 = tw;
+    const double* __restrict s1 = tw + h;
+    const double* __restrict c2 = tw + 2 * h;
+    const double* __restrict s2 = tw + 3 * h;
+    const double* __restrict c3 = tw + 4 * h;
+    const double* __restrict s3 = tw + 5 * h;
+
+    for (std::size_t start = 0; start < m; start += 4 * h)
+    {
+        double* __restrict r0 = re + start;
+        double* __restrict r1 = r0 + h;
+        double* __restrict r2 = r1 + h;
+        double* __restrict r3 = r2 + h;
+        double* __restrict i0 = im + start;
+        double* __restrict i1 = i0 + h;
+        double* __restrict i2 = i1 + h;
+        double* __restrict i3 = i2 + h;
+
+        // The eight quarter pointers never overlap; GCC does not take block-scope restrict.
+#pragma GCC ivdep
+        for (std::size_t j = 0; j < h; ++j)
+        {
+            const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
+
+            const double sr = r0[j] + r2[j], si = i0[j] + i2[j], tr = r0[j] - r2[j], ti = i0[j] - i2[j];
+            const double ur = r1[j] + r3[j], ui = i1[j] + i3[j], vr = r1[j] - r3[j], vi = i1[j] - i3[j];
+
+            // y1 = (s - u) w^2j, y2 = (t + q v) w^j, y3 = (t - q v) w^3j, q = -i forward, +i inverse.
+            const double ar = sr - ur, ai = si - ui;
+            const double br = tr - sign * vi, bi = ti + sign * vr;
+            const double cr = tr + sign * vi, ci = ti - sign * vr;
+
+            r0[j] = sr + ur;  i0[j] = si + ui;
+            r1[j] = ar * c2[j] - ai * w2i;  i1[j] = ar * w2i + ai * c2[j];
+            r2[j] = br * c1[j] - bi * w1i;  i2[j] = br * w1i + bi * c1[j];
+            r3[j] = cr * c3[j] - ci * w3i;  i3[j] = cr * w3i + ci * c3[j];
+        }
+    }
+}
 } // namespace
 
 void OouraFFT::init (std::uint64_t newSize)
@@ -19,15 +130,11 @@ void OouraFFT::init (std::uint64_t newSize)
     size = newSize;
     const auto n = static_cast<std::size_t> (newSize);
     const auto m = n / 2;   // points of the complex transform
+    const int bits = log2Of (m);
 
     buffer.assign (n, 0.0);
 
-    // Bit-reversal permutation of m points.
     ip.assign (m, 0);
-    int bits = 0;
-    while ((std::size_t (1) << bits) < m)
-        ++bits;
-
     for (std::size_t i = 0; i < m; ++i)
     {
         std::size_t reversed = 0;
@@ -36,213 +143,227 @@ void OouraFFT::init (std::uint64_t newSize)
         ip[i] = static_cast<int> (reversed);
     }
 
-    // Radix-4 passes: for each pass of quarter-size h (after an optional radix-2 pass when log2(m)
-    // is odd) the twiddles w^j, w^2j, w^3j with w = e^(-2 pi i / 4h), j < h, stored contiguously
-    // as three (cos, sin) pairs per j, passes one after another.
     w.clear();
-    for (std::size_t h = (bits % 2 == 1 ? 2 : 1); 4 * h <= m; h *= 4)
-        for (std::size_t j = 0; j < h; ++j)
-            for (int power = 1; power <= 3; ++power)
-            {
-                const double angle = twoPi * double (power) * double (j) / double (4 * h);
-                w.push_back (std::cos (angle));
-                w.push_back (std::sin (angle));
-            }
+    for (std::size_t h = (bits % 2 == 1 ? 2 : 4); 4 * h <= m; h *= 4)
+        for (int power = 1; power <= 3; ++power)
+            for (int part = 0; part < 2; ++part)
+                for (std::size_t j = 0; j < h; ++j)
+                {
+                    const double angle = twoPi * double (power) * double (j) / double (4 * h);
+                    w.push_back (part == 0 ? std::cos (angle) : std::sin (angle));
+                }
 
-    // (cos, sin) of 2 pi k / n for the real split, k = 0 .. m/2.
-    c.assign (2 * (m / 2 + 1), 0.0);
-    for (std::size_t k = 0; k <= m / 2; ++k)
+    // (cos, sin) of 2 pi k / n for the real split, k = 0 .. m/2, as two arrays.
+    const auto half = m / 2 + 1;
+    c.assign (2 * half, 0.0);
+    for (std::size_t k = 0; k < half; ++k)
     {
         const double angle = twoPi * static_cast<double> (k) / static_cast<double> (n);
-        c[2 * k] = std::cos (angle);
-        c[2 * k + 1] = std::sin (angle);
+        c[k] = std::cos (angle);
+        c[half + k] = std::sin (angle);
     }
 }
 
-// Decimation-in-time transform of m = size/2 interleaved complex points, forward sign e^(-i...):
-// bit-reversal, one radix-2 pass when log2(m) is odd, then radix-4 passes (three complex
-// multiplications per four points). The inverse conjugates the twiddles and swaps +-i.
-template <bool inverse>
-static void complexTransform (double* a, std::size_t m, const int* ip, const double* w) noexcept
+// Forward: Z[j] = x[2j] + i x[2j+1] through the complex transform, then the real split
+// X[k] = E + W^k O and X[m-k] = conj(E - W^k O) with E, O the DFTs of the even and odd samples
+// and W = e^(-2 pi i/n), written straight to the float spectrum.
+void OouraFFT::fft (const float* data, float* outRe, float* outIm)
 {
-    for (std::size_t i = 0; i < m; ++i)
+    const auto m = static_cast<std::size_t> (size / 2);
+    double* __restrict re = buffer.data();
+    double* __restrict im = re + m;
+    const int bits = log2Of (m);
+
+    // Bit-reversed gather fused with the first pass: point rev(2g + 1) = rev(2g) + m/2, and
+    // rev(4g + q) = rev(4g) + (0, m/2, m/4, 3m/4) for q = 0 .. 3.
+    if (m == 1)
     {
-        const auto j = static_cast<std::size_t> (ip[i]);
-        if (i < j)
+        re[0] = data[0];
+        im[0] = data[1];
+    }
+    else if (bits % 2 == 1)
+    {
+        const std::size_t step = m / 2;
+        for (std::size_t g = 0; g < m; g += 2)
         {
-            std::swap (a[2 * i], a[2 * j]);
-            std::swap (a[2 * i + 1], a[2 * j + 1]);
+            const auto p = static_cast<std::size_t> (ip[g]);
+            const double ar = data[2 * p], ai = data[2 * p + 1];
+            const double br = data[2 * (p + step)], bi = data[2 * (p + step) + 1];
+            re[g] = ar + br;  im[g] = ai + bi;
+            re[g + 1] = ar - br;  im[g + 1] = ai - bi;
+        }
+    }
+    else
+    {
+        const std::size_t step = m / 4;
+        for (std::size_t g = 0; g < m; g += 4)
+        {
+            const auto p = static_cast<std::size_t> (ip[g]);
+            const float* x0 = data + 2 * p;
+            const float* x1 = x0 + 4 * step;
+            const float* x2 = x0 + 2 * step;
+            const float* x3 = x0 + 6 * step;
+
+            const double sr = double (x0[0]) + x1[0], si = double (x0[1]) + x1[1];
+            const double tr = double (x0[0]) - x1[0], ti = double (x0[1]) - x1[1];
+            const double ur = double (x2[0]) + x3[0], ui = double (x2[1]) + x3[1];
+            const double vr = double (x2[0]) - x3[0], vi = double (x2[1]) - x3[1];
+
+            re[g] = sr + ur;      im[g] = si + ui;
+            re[g + 2] = sr - ur;  im[g + 2] = si - ui;
+            re[g + 1] = tr + vi;  im[g + 1] = ti - vr;   // t - i v
+            re[g + 3] = tr - vi;  im[g + 3] = ti + vr;   // t + i v
         }
     }
 
-    std::size_t h = 1;
-    int bits = 0;
-    while ((std::size_t (1) << bits) < m)
-        ++bits;
-
-    if (bits % 2 == 1)
+    const double* tw = w.data();
+    for (std::size_t h = (bits % 2 == 1 ? 2 : 4); 4 * h <= m; h *= 4)
     {
-        for (std::size_t i = 0; i < 2 * m; i += 4)
-        {
-            const double r0 = a[i], i0 = a[i + 1], r1 = a[i + 2], i1 = a[i + 3];
-            a[i] = r0 + r1;
-            a[i + 1] = i0 + i1;
-            a[i + 2] = r0 - r1;
-            a[i + 3] = i0 - i1;
-        }
-        h = 2;
+        ditPass<false> (re, im, m, h, tw);
+        tw += 6 * h;
     }
 
-    const double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
+    // Real split in place, then narrowed to floats: a loop that mixes doubles and floats running
+    // in opposite directions does not vectorise. k = 0 and k = m/2 are done on their own.
+    const double z0r = re[0], z0i = im[0];
 
+    if (m >= 2)
+    {
+        const auto half = m / 2 + 1;
+        const double* __restrict cosine = c.data();
+        const double* __restrict sine = cosine + half;
+
+        // Reads and writes below m/2 and above it never meet across iterations.
+#pragma GCC ivdep
+        for (std::size_t k = 1; k < m / 2; ++k)
+        {
+            const std::size_t j = m - k;
+            const double er = 0.5 * (re[k] + re[j]), ei = 0.5 * (im[k] - im[j]);
+            const double dr = 0.5 * (re[k] - re[j]), di = 0.5 * (im[k] + im[j]);
+            // P = W^k O with O = -i D, W^k = cos - i sin; X[k] = E + P, X[m-k] = conj(E - P).
+            const double pr = cosine[k] * di - sine[k] * dr;
+            const double pi = -cosine[k] * dr - sine[k] * di;
+
+            re[k] = er + pr;  im[k] = ei + pi;
+            re[j] = er - pr;  im[j] = pi - ei;
+        }
+
+        // k = m/2 pairs with itself: W^(m/2) = -i, so X = conj(Z).
+        im[m / 2] = -im[m / 2];
+    }
+
+    for (std::size_t k = 1; k < m; ++k)
+    {
+        outRe[k] = static_cast<float> (re[k]);
+        outIm[k] = static_cast<float> (im[k]);
+    }
+
+    outRe[0] = static_cast<float> (z0r + z0i);
+    outIm[0] = 0.0f;
+    outRe[m] = static_cast<float> (z0r - z0i);
+    outIm[m] = 0.0f;
+}
+
+// Inverse: rebuild 2 Z from the spectrum, run the conjugate transform and scale by 1/n.
+void OouraFFT::ifft (float* data, const float* inRe, const float* inIm)
+{
+    const auto n = static_cast<std::size_t> (size);
+    const auto m = n / 2;
+    double* __restrict re = buffer.data();
+    double* __restrict im = re + m;
+    const int bits = log2Of (m);
+
+    // Widened first, then the split in place (see fft).
+    const double z0r = double (inRe[0]) + inRe[m], z0i = double (inRe[0]) - inRe[m];
+
+    for (std::size_t k = 1; k < m; ++k)
+    {
+        re[k] = inRe[k];
+        im[k] = inIm[k];
+    }
+
+    re[0] = z0r;
+    im[0] = z0i;
+
+    if (m >= 2)
+    {
+        const auto half = m / 2 + 1;
+        const double* __restrict cosine = c.data();
+        const double* __restrict sine = cosine + half;
+
+#pragma GCC ivdep
+        for (std::size_t k = 1; k < m / 2; ++k)
+        {
+            const std::size_t j = m - k;
+            const double er = re[k] + re[j], ei = im[k] - im[j];   // 2 E
+            const double dr = re[k] - re[j], di = im[k] + im[j];   // 2 W^k O
+            const double orr = cosine[k] * dr - sine[k] * di, oi = cosine[k] * di + sine[k] * dr;
+
+            // Z[k] = E + i O, Z[m-k] = conj(E) + i conj(O).
+            re[k] = er - oi;  im[k] = ei + orr;
+            re[j] = er + oi;  im[j] = orr - ei;
+        }
+
+        re[m / 2] *= 2.0;    // 2 conj(X[m/2])
+        im[m / 2] *= -2.0;
+    }
+
+    // Radix-4 passes from the largest down; the smallest pass is fused with the output below.
+    const std::size_t first = bits % 2 == 1 ? 2 : 4;
+    std::size_t h = first;
+    std::size_t twOffset = 0;
     for (; 4 * h <= m; h *= 4)
+        twOffset += 6 * h;
+
+    while (h > first)
     {
-        for (std::size_t start = 0; start < m; start += 4 * h)
-        {
-            double* x0 = a + 2 * start;
-            double* x1 = x0 + 2 * h;
-            double* x2 = x1 + 2 * h;
-            double* x3 = x2 + 2 * h;
-            const double* tw = w;
-
-            for (std::size_t j = 0; j < h; ++j, tw += 6)
-            {
-                const std::size_t re = 2 * j, im = 2 * j + 1;
-                const double w1r = tw[0], w1i = sign * tw[1];
-                const double w2r = tw[2], w2i = sign * tw[3];
-                const double w3r = tw[4], w3i = sign * tw[5];
-
-                // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
-                const double ar = x0[re], ai = x0[im];
-                const double br = x1[re] * w2r - x1[im] * w2i, bi = x1[re] * w2i + x1[im] * w2r;
-                const double cr = x2[re] * w1r - x2[im] * w1i, ci = x2[re] * w1i + x2[im] * w1r;
-                const double dr = x3[re] * w3r - x3[im] * w3i, di = x3[re] * w3i + x3[im] * w3r;
-
-                const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
-                const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
-
-                x0[re] = sr + ur;  x0[im] = si + ui;
-                x2[re] = sr - ur;  x2[im] = si - ui;
-
-                // x1 = t - i v and x3 = t + i v forward; the signs swap for the inverse.
-                x1[re] = tr - sign * vi;  x1[im] = ti + sign * vr;
-                x3[re] = tr + sign * vi;  x3[im] = ti - sign * vr;
-            }
-        }
-
-        w += 6 * h;
+        h /= 4;
+        twOffset -= 6 * h;
+        difPass<true> (re, im, m, h, w.data() + twOffset);
     }
-}
-
-void OouraFFT::complexForward (double* a) const noexcept
-{
-    complexTransform<false> (a, static_cast<std::size_t> (size / 2), ip.data(), w.data());
-}
-
-void OouraFFT::complexInverse (double* a) const noexcept
-{
-    complexTransform<true> (a, static_cast<std::size_t> (size / 2), ip.data(), w.data());
-}
-
-// From Z = DFT(x[2j] + i x[2j+1]) to the real spectrum, in Ooura's packed layout: buffer[0] = R[0],
-// buffer[1] = R[n/2], buffer[2k] = R[k] and buffer[2k+1] = I[k] (the sum of x[j] sin(2 pi jk/n))
-// for 0 < k < n/2. With E = even-sample DFT and O = odd-sample DFT: X[k] = E + W^k O and
-// X[m-k] = conj(E - W^k O), W = e^(-2 pi i/n).
-void OouraFFT::realSplitForward (double* a) const noexcept
-{
-    const auto m = static_cast<std::size_t> (size / 2);
-    const double z0r = a[0], z0i = a[1];
-    a[0] = z0r + z0i;
-    a[1] = z0r - z0i;
-
-    for (std::size_t k = 1; k <= m / 2; ++k)
-    {
-        const std::size_t j = m - k;
-        const double ar = a[2 * k], ai = a[2 * k + 1];
-        const double br = a[2 * j], bi = -a[2 * j + 1];   // conj(Z[m-k])
-        const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-        const double dr = 0.5 * (ar - br), di = 0.5 * (ai - bi);
-        const double or_ = di, oi = -dr;                   // O = -i (a - b) / 2
-        const double cr = c[2 * k], ci = -c[2 * k + 1];    // W^k
-        const double pr = cr * or_ - ci * oi, pi = cr * oi + ci * or_;
-
-        // Packed layout keeps the positive-sine sum, i.e. the negated imaginary part.
-        a[2 * k] = er + pr;
-        a[2 * k + 1] = -(ei + pi);
-        a[2 * j] = er - pr;
-        a[2 * j + 1] = ei - pi;
-    }
-}
-
-// Inverse of realSplitForward up to a factor 2: rebuilds 2 Z from the packed spectrum.
-void OouraFFT::realSplitInverse (double* a) const noexcept
-{
-    const auto m = static_cast<std::size_t> (size / 2);
-    const double x0 = a[0], xm = a[1];
-    a[0] = x0 + xm;
-    a[1] = x0 - xm;
-
-    for (std::size_t k = 1; k <= m / 2; ++k)
-    {
-        const std::size_t j = m - k;
-        const double ar = a[2 * k], ai = -a[2 * k + 1];   // X[k]
-        const double br = a[2 * j], bi = a[2 * j + 1];    // conj(X[m-k])
-        const double er = ar + br, ei = ai + bi;          // 2 E
-        const double dr = ar - br, di = ai - bi;          // 2 W^k O
-        const double cr = c[2 * k], ci = c[2 * k + 1];    // conj(W^k)
-        const double or_ = cr * dr - ci * di, oi = cr * di + ci * dr;
-
-        // Z[k] = E + i O, Z[m-k] = conj(E) + i conj(O).
-        a[2 * k] = er - oi;
-        a[2 * k + 1] = ei + or_;
-        a[2 * j] = er + oi;
-        a[2 * j + 1] = or_ - ei;
-    }
-}
-
-void OouraFFT::fft (const float* data, float* re, float* im)
-{
-    const auto n = static_cast<std::size_t> (size);
-    const auto m = n / 2;
-    double* a = buffer.data();
-
-    for (std::size_t i = 0; i < n; ++i)
-        a[i] = data[i];
-
-    complexForward (a);
-    realSplitForward (a);
-
-    for (std::size_t k = 0; k < m; ++k)
-    {
-        re[k] = static_cast<float> (a[2 * k]);
-        im[k] = static_cast<float> (-a[2 * k + 1]);
-    }
-
-    re[m] = -im[0];
-    im[0] = 0.0f;
-    im[m] = 0.0f;
-}
-
-void OouraFFT::ifft (float* data, const float* re, const float* im)
-{
-    const auto n = static_cast<std::size_t> (size);
-    const auto m = n / 2;
-    double* a = buffer.data();
-
-    for (std::size_t k = 0; k < m; ++k)
-    {
-        a[2 * k] = re[k];
-        a[2 * k + 1] = -static_cast<double> (im[k]);
-    }
-
-    a[1] = re[m];
-
-    realSplitInverse (a);
-    complexInverse (a);
 
     const double scale = 1.0 / static_cast<double> (n);
-    for (std::size_t i = 0; i < n; ++i)
-        data[i] = static_cast<float> (a[i] * scale);
+
+    if (m == 1)
+    {
+        data[0] = static_cast<float> (re[0] * scale);
+        data[1] = static_cast<float> (im[0] * scale);
+    }
+    else if (bits % 2 == 1)
+    {
+        const std::size_t step = m / 2;
+        for (std::size_t g = 0; g < m; g += 2)
+        {
+            const auto p = static_cast<std::size_t> (ip[g]);
+            data[2 * p] = static_cast<float> ((re[g] + re[g + 1]) * scale);
+            data[2 * p + 1] = static_cast<float> ((im[g] + im[g + 1]) * scale);
+            data[2 * (p + step)] = static_cast<float> ((re[g] - re[g + 1]) * scale);
+            data[2 * (p + step) + 1] = static_cast<float> ((im[g] - im[g + 1]) * scale);
+        }
+    }
+    else
+    {
+        const std::size_t step = m / 4;
+        for (std::size_t g = 0; g < m; g += 4)
+        {
+            const double sr = re[g] + re[g + 2], si = im[g] + im[g + 2];
+            const double tr = re[g] - re[g + 2], ti = im[g] - im[g + 2];
+            const double ur = re[g + 1] + re[g + 3], ui = im[g + 1] + im[g + 3];
+            const double vr = re[g + 1] - re[g + 3], vi = im[g + 1] - im[g + 3];
+
+            const auto p = static_cast<std::size_t> (ip[g]);
+            float* y0 = data + 2 * p;
+            float* y1 = y0 + 4 * step;
+            float* y2 = y0 + 2 * step;
+            float* y3 = y0 + 6 * step;
+
+            // Twiddle-free radix-4 with q = +i: outputs at bit-reversed positions 4g .. 4g+3.
+            y0[0] = static_cast<float> ((sr + ur) * scale);  y0[1] = static_cast<float> ((si + ui) * scale);
+            y1[0] = static_cast<float> ((sr - ur) * scale);  y1[1] = static_cast<float> ((si - ui) * scale);
+            y2[0] = static_cast<float> ((tr - vi) * scale);  y2[1] = static_cast<float> ((ti + vr) * scale);
+            y3[0] = static_cast<float> ((tr + vi) * scale);  y3[1] = static_cast<float> ((ti - vr) * scale);
+        }
+    }
 }
 
 } // namespace torvix::details

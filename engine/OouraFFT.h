@@ -1,6 +1,6 @@
 // OouraFFT: the real FFT behind RealFFT. A real transform of size n runs as a complex transform of
-// n/2 points in double precision followed by the real split, producing Ooura's packed layout
-// (R[0], R[n/2], R[1], I[1], ...) that fft()/ifft() convert to and from split-complex floats.
+// n/2 points in double precision, on split real and imaginary arrays so that its loops vectorise,
+// and the real split between that and the float spectrum.
 // init() builds the tables and work areas; the transforms only read the tables and rewrite
 // `buffer`, so one object runs one transform at a time and never allocates while doing so.
 #pragma once
@@ -24,16 +24,11 @@ public:
     std::uint64_t getSize() const noexcept   { return size; }
 
 private:
-    void complexForward (double* a) const noexcept;
-    void complexInverse (double* a) const noexcept;
-    void realSplitForward (double* a) const noexcept;
-    void realSplitInverse (double* a) const noexcept;
-
     std::uint64_t size = 0;        // transform size n; 0 before the first init
     std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
-    std::vector<double> w;         // twiddles of the radix-4 passes, (cos, sin) pairs
-    std::vector<double> c;         // (cos, sin) of 2 pi k / n for the real split, k < n/4
-    std::vector<double> buffer;    // n doubles: the working array of each transform
+    std::vector<double> w;         // twiddles of the radix-4 passes: per pass six arrays (cos, sin of w^j, w^2j, w^3j)
+    std::vector<double> c;         // cos, then sin, of 2 pi k / n for the real split, k <= n/4
+    std::vector<double> buffer;    // n doubles: real parts, then imaginary parts, of the complex transform
 };
 
 } // namespace torvix::details
