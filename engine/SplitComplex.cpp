@@ -1,5 +1,7 @@
 #include "SplitComplex.h"
 
+#include <algorithm>
+
 #if defined(__SSE__)
  #include <xmmintrin.h>
 #endif
@@ -34,15 +36,18 @@ void complexMultiplyAccumulate (float* accRe, float* accIm,
     }
 }
 
-void complexMultiplyAccumulateMany (float* accRe, float* accIm,
-                                    const float* const* aRe, const float* const* aIm,
-                                    const float* const* bRe, const float* const* bIm,
-                                    int count, int n) noexcept
+namespace
+{
+// acc += the sum of `count` products for all n bins, eight bins at a time with the accumulators
+// in registers over all the terms.
+void multiplyAccumulateTerms (float* accRe, float* accIm,
+                              const float* const* aRe, const float* const* aIm,
+                              const float* const* bRe, const float* const* bIm,
+                              int count, int n) noexcept
 {
     int i = 0;
 
 #if defined(__SSE__)
-    // Eight bins at a time: four accumulators stay in registers over all the terms.
     for (; i + 8 <= n; i += 8)
     {
         __m128 re0 = _mm_load_ps (accRe + i), re1 = _mm_load_ps (accRe + i + 4);
@@ -74,6 +79,22 @@ void complexMultiplyAccumulateMany (float* accRe, float* accIm,
     // The remaining bins (at least the Nyquist bin) term by term.
     for (int s = 0; s < count; ++s)
         complexMultiplyAccumulate (accRe + i, accIm + i, aRe[s] + i, aIm[s] + i, bRe[s] + i, bIm[s] + i, n - i);
+}
+} // namespace
+
+void complexMultiplyAccumulateMany (float* accRe, float* accIm,
+                                    const float* const* aRe, const float* const* aIm,
+                                    const float* const* bRe, const float* const* bIm,
+                                    int count, int n) noexcept
+{
+    // A few terms at a time over all bins: sixteen input streams plus the accumulators are as
+    // many as the hardware prefetcher follows when the spectra come from main memory; all terms
+    // at once would be 4 x count streams of a few bytes each.
+    constexpr int termsPerSweep = 4;
+
+    for (int s = 0; s < count; s += termsPerSweep)
+        multiplyAccumulateTerms (accRe, accIm, aRe + s, aIm + s, bRe + s, bIm + s,
+                                 std::min (termsPerSweep, count - s), n);
 }
 
 void addArrays (float* out, const float* a, const float* b, int n) noexcept
