@@ -25,10 +25,18 @@ int log2Of (std::size_t m) noexcept
 // so its last pass and the bit-reversed scatter to the output are one loop as well. Both
 // directions share one twiddle table: for each radix-4 pass of quarter size h >= 2, six arrays of
 // h doubles, cos and sin of 2 pi j p / 4h for p = 1, 2, 3.
+//
+// The passes are built twice, for baseline x86-64 and for AVX2, and the loader picks the one the
+// processor runs (the AVX2 build has no FMA, so both give the same results bit for bit).
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(QUIRVALE_NO_MULTIVERSIONING)
+ #define QUIRVALE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define QUIRVALE_VECTOR_CLONES
+#endif
 
 // Decimation-in-time radix-4 pass of quarter size h over all groups of 4h points.
 template <bool inverse>
-void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
+QUIRVALE_VECTOR_CLONES void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
               const double* __restrict tw) noexcept
 {
     constexpr double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
@@ -77,7 +85,7 @@ void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::
 
 // Decimation-in-frequency radix-4 pass of quarter size h: the mirror of ditPass.
 template <bool inverse>
-void difPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
+QUIRVALE_VECTOR_CLONES void difPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
               const double* __restrict tw) noexcept
 {
     constexpr double sign = inverse ? 1.0 : -1.0;
