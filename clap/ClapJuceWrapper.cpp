@@ -638,6 +638,15 @@ bool ClapJuceWrapper::isStateOfThisPlugin (const juce::MemoryBlock& bytes) const
     if (bytes.getSize() < 8 || 8 + (size_t) juce::ByteOrder::littleEndianInt (bytes.begin() + 4) > bytes.getSize())
         return false;
 
+    // JUCE's parser walks the text as UTF-8 unchecked (a sequence cut short makes it read past the
+    // end), and loops for ever on a processing instruction followed by text inside an element.
+    if (! juce::CharPointer_UTF8::isValidString (bytes.begin() + 8, (int) bytes.getSize() - 8))
+        return false;
+    const auto text = juce::String::fromUTF8 (bytes.begin() + 8, (int) bytes.getSize() - 8);
+    const auto root = text.indexOf ("<?xml") == 0 ? text.indexOf (1, "<") : text.indexOfChar ('<');
+    if (root < 0 || text.indexOf (root, "<?") >= 0)
+        return false;
+
     const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     return xml != nullptr && xml->hasTagName (processor->getName().removeCharacters (" ") + "_SETTINGS");
 }

@@ -1,5 +1,7 @@
 #include "PluginNotifications.h"
 
+#include "XmlText.h"
+
 namespace torvix
 {
 
@@ -139,7 +141,8 @@ juce::String PluginNotifications::fetchReply()
     if (! isComplete())
         return {};
 
-    return reply.toString();
+    juce::String text;
+    return XmlText::toText (reply.getData(), reply.getDataSize(), text) ? text : juce::String();
 }
 
 //==============================================================================
@@ -152,7 +155,7 @@ std::unique_ptr<juce::XmlElement> PluginNotifications::parseDocument (const juce
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
 
-    auto root = juce::XmlDocument (text).getDocumentElement();
+    auto root = XmlText::parseText (text);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return nullptr;
@@ -170,7 +173,11 @@ void PluginNotifications::parseNewsFile()
 
     if (cacheFile.existsAsFile() && cacheFile.getSize() <= maxReplyBytes)
     {
-        if (const auto root = parseDocument (cacheFile.loadFileAsString()))
+        juce::MemoryBlock bytes;
+        juce::String text;
+        cacheFile.loadFileAsData (bytes);
+
+        if (const auto root = XmlText::toText (bytes.getData(), bytes.getSize(), text) ? parseDocument (text) : nullptr)
         {
             const auto version = root->getStringAttribute (versionAttribute);
             const auto kind = root->getStringAttribute (kindAttribute);

@@ -1,5 +1,7 @@
 #include "GlobalSettings.h"
 
+#include "XmlText.h"
+
 namespace torvix
 {
 
@@ -56,7 +58,7 @@ void loadDocument (std::unique_ptr<juce::XmlElement>& held, const juce::File& fi
     if (! file.existsAsFile())
         file.create();
 
-    held = juce::XmlDocument::parse (file);
+    held = XmlText::parseFile (file);
 
     if (held == nullptr)
         held = std::make_unique<juce::XmlElement> (tag);

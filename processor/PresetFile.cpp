@@ -1,5 +1,7 @@
 #include "PresetFile.h"
 
+#include "XmlText.h"
+
 namespace
 {
 // Transcript of "<?x", the start of the XML declaration that every written preset begins with.
@@ -70,5 +72,5 @@ std::unique_ptr<juce::XmlElement> PresetFile::read (const juce::File& file)
     if (! hasLoadMarker (file))
         return {};
 
-    return juce::XmlDocument (file).getDocumentElement();
+    return XmlText::parseFile (file);
 }

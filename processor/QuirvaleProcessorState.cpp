@@ -10,6 +10,7 @@
 #include "GestureScan.h"
 #include "PresetFile.h"
 #include "StateXml.h"
+#include "XmlText.h"
 
 namespace
 {
@@ -41,7 +42,8 @@ void QuirvaleProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto element = getXmlFromBinary (data, sizeInBytes);
+    // Checked before JUCE's parser walks the text (see XmlText).
+    auto element = XmlText::parseBinaryWrapper (data, (size_t) sizeInBytes);
     if (element == nullptr)
         return;
 

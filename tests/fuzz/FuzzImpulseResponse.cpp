@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::process();
-    static auto engine = std::make_unique<torvix::ConvolverEngine>();
+    static auto* engine = new torvix::ConvolverEngine();  // lives until exit, like the process set-up
     static juce::AudioBuffer<float> block (2, 256);
 
     if (! engine->loadImpulseResponseFromMemory (data, size, 64, true, {}, 48000.0, 256.0, 0.0f))

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::process();
-    static auto processor = std::make_unique<QuirvaleProcessor>();
+    static auto* processor = new QuirvaleProcessor();  // lives until exit, like the process set-up
 
     const auto file = fuzz::writeScratchFile ("Fuzzed.ovp", data, size);
     processor->loadPreset (file.getFullPathName());

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     fuzz::process();
-    static auto processor = std::make_unique<QuirvaleProcessor>();
+    static auto* processor = new QuirvaleProcessor();  // lives until exit, like the process set-up
 
     processor->setStateInformation (data, (int) size);
     juce::MemoryBlock saved;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     fuzz::process();
-    static auto processor = std::make_unique<QuirvaleProcessor>();
+    static auto* processor = new QuirvaleProcessor();  // lives until exit, like the process set-up
     torvix::GlobalSettings settings ("Quirvale", "Orvalis");
 
     const bool makerFile = (data[0] & 1) != 0;

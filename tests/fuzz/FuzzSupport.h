@@ -31,11 +31,12 @@ struct Process
     juce::ScopedJuceInitialiser_GUI gui;
 };
 
-// Built before the first input; lives until the fuzzer exits.
+// Built before the first input and never destroyed: at exit JUCE's own statics may already be
+// gone, so shutting JUCE down then would touch freed memory.
 inline Process& process()
 {
-    static Process instance;
-    return instance;
+    static auto* instance = new Process();
+    return *instance;
 }
 
 // A file in the scratch folder holding exactly the given bytes.

@@ -46,7 +46,8 @@ struct ClapMemoryIStream
             if (self.calls++ == self.failAtCall)
                 return -1;
             const auto n = std::min<uint64_t> ({ size, self.chunk, (uint64_t) (self.bytes.size() - self.position) });
-            std::memcpy (buffer, self.bytes.data() + self.position, n);
+            if (n > 0)
+                std::memcpy (buffer, self.bytes.data() + self.position, n);
             self.position += n;
             return (int64_t) n;
         };
