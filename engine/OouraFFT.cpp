@@ -34,6 +34,15 @@ int log2Of (std::size_t m) noexcept
  #define QUIRVALE_VECTOR_CLONES
 #endif
 
+// Tells the vectoriser that a loop's accesses do not overlap across iterations.
+#if defined(__clang__)
+ #define QUIRVALE_NO_LOOP_DEPENDENCIES _Pragma ("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+ #define QUIRVALE_NO_LOOP_DEPENDENCIES _Pragma ("GCC ivdep")
+#else
+ #define QUIRVALE_NO_LOOP_DEPENDENCIES
+#endif
+
 // Decimation-in-time radix-4 pass of quarter size h over all groups of 4h points.
 template <bool inverse>
 QUIRVALE_VECTOR_CLONES void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
@@ -59,7 +68,7 @@ QUIRVALE_VECTOR_CLONES void ditPass (double* __restrict re, double* __restrict i
         double* __restrict i3 = i2 + h;
 
         // The eight quarter pointers never overlap; GCC does not take block-scope restrict.
-#pragma GCC ivdep
+QUIRVALE_NO_LOOP_DEPENDENCIES
         for (std::size_t j = 0; j < h; ++j)
         {
             const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
@@ -108,7 +117,7 @@ QUIRVALE_VECTOR_CLONES void difPass (double* __restrict re, double* __restrict i
         double* __restrict i3 = i2 + h;
 
         // The eight quarter pointers never overlap; GCC does not take block-scope restrict.
-#pragma GCC ivdep
+QUIRVALE_NO_LOOP_DEPENDENCIES
         for (std::size_t j = 0; j < h; ++j)
         {
             const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
@@ -177,17 +186,28 @@ void OouraFFT::init (std::uint64_t newSize)
 // and W = e^(-2 pi i/n), written straight to the float spectrum.
 void OouraFFT::fft (const float* data, float* outRe, float* outIm)
 {
+    forward (data, outRe, outIm, false);
+}
+
+void OouraFFT::fftPadded (const float* data, float* outRe, float* outIm)
+{
+    forward (data, outRe, outIm, true);
+}
+
+void OouraFFT::forward (const float* data, float* outRe, float* outIm, bool padded) noexcept
+{
     const auto m = static_cast<std::size_t> (size / 2);
     double* __restrict re = buffer.data();
     double* __restrict im = re + m;
     const int bits = log2Of (m);
 
     // Bit-reversed gather fused with the first pass: point rev(2g + 1) = rev(2g) + m/2, and
-    // rev(4g + q) = rev(4g) + (0, m/2, m/4, 3m/4) for q = 0 .. 3.
+    // rev(4g + q) = rev(4g) + (0, m/2, m/4, 3m/4) for q = 0 .. 3. Points from m/2 on hold samples
+    // from n/2 on, so for a padded input the butterflies lose their second (and fourth) operand.
     if (m == 1)
     {
         re[0] = data[0];
-        im[0] = data[1];
+        im[0] = padded ? 0.0 : data[1];
     }
     else if (bits % 2 == 1)
     {
@@ -196,9 +216,25 @@ void OouraFFT::fft (const float* data, float* outRe, float* outIm)
         {
             const auto p = static_cast<std::size_t> (ip[g]);
             const double ar = data[2 * p], ai = data[2 * p + 1];
-            const double br = data[2 * (p + step)], bi = data[2 * (p + step) + 1];
+            const double br = padded ? 0.0 : data[2 * (p + step)];
+            const double bi = padded ? 0.0 : data[2 * (p + step) + 1];
             re[g] = ar + br;  im[g] = ai + bi;
             re[g + 1] = ar - br;  im[g + 1] = ai - bi;
+        }
+    }
+    else if (padded)
+    {
+        const std::size_t step = m / 4;
+        for (std::size_t g = 0; g < m; g += 4)
+        {
+            const float* x0 = data + 2 * static_cast<std::size_t> (ip[g]);
+            const float* x2 = x0 + 2 * step;
+            const double ar = x0[0], ai = x0[1], cr = x2[0], ci = x2[1];
+
+            re[g] = ar + cr;      im[g] = ai + ci;
+            re[g + 2] = ar - cr;  im[g + 2] = ai - ci;
+            re[g + 1] = ar + ci;  im[g + 1] = ai - cr;   // x0 - i x2
+            re[g + 3] = ar - ci;  im[g + 3] = ai + cr;   // x0 + i x2
         }
     }
     else
@@ -242,7 +278,7 @@ void OouraFFT::fft (const float* data, float* outRe, float* outIm)
         const double* __restrict sine = cosine + half;
 
         // Reads and writes below m/2 and above it never meet across iterations.
-#pragma GCC ivdep
+QUIRVALE_NO_LOOP_DEPENDENCIES
         for (std::size_t k = 1; k < m / 2; ++k)
         {
             const std::size_t j = m - k;
@@ -299,7 +335,7 @@ void OouraFFT::ifft (float* data, const float* inRe, const float* inIm)
         const double* __restrict cosine = c.data();
         const double* __restrict sine = cosine + half;
 
-#pragma GCC ivdep
+QUIRVALE_NO_LOOP_DEPENDENCIES
         for (std::size_t k = 1; k < m / 2; ++k)
         {
             const std::size_t j = m - k;

@@ -19,11 +19,14 @@ public:
 
     void init (std::uint64_t newSize) override;
     void fft (const float* data, float* re, float* im) override;
+    void fftPadded (const float* data, float* re, float* im) override;
     void ifft (float* data, const float* re, const float* im) override;
 
     std::uint64_t getSize() const noexcept   { return size; }
 
 private:
+    void forward (const float* data, float* re, float* im, bool padded) noexcept;
+
     std::uint64_t size = 0;        // transform size n; 0 before the first init
     std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
     std::vector<double> w;         // twiddles of the radix-4 passes: per pass six arrays (cos, sin of w^j, w^2j, w^3j)

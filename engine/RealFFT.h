@@ -22,6 +22,8 @@ public:
     virtual void init (std::uint64_t size) = 0;
     /** Reads size floats from data, writes size/2 + 1 floats to each of re and im. */
     virtual void fft (const float* data, float* re, float* im) = 0;
+    /** As fft() of size/2 floats from data followed by size/2 zeros; reads only size/2 floats. */
+    virtual void fftPadded (const float* data, float* re, float* im) = 0;
     /** Reads size/2 + 1 floats from each of re and im, writes size floats to data. */
     virtual void ifft (float* data, const float* re, const float* im) = 0;
 };
@@ -42,6 +44,8 @@ public:
     void init (std::uint64_t size);
     /** [any, one at a time] Forward transform. */
     void fft (const float* data, float* re, float* im);
+    /** [any, one at a time] Forward transform of size/2 samples zero-padded to size. */
+    void fftPadded (const float* data, float* re, float* im);
     /** [any, one at a time] Inverse transform at unit gain. */
     void ifft (float* data, const float* re, const float* im);
 

@@ -139,11 +139,10 @@ void SingleConvolver::process (const float* input, float* output, int length) no
         const int n = std::min (length - done, blockSize - inputFill);
 
         std::copy (input + done, input + done + n, inputBlock.getData() + inputFill);
-        std::copy (inputBlock.getData(), inputBlock.getData() + B, time);
-        std::fill (time + B, time + 2 * B, 0.0f);
 
+        // The block, its unfilled part still zero, zero-padded to 2 B.
         auto& current = inputSpectra[static_cast<std::size_t> (currentSegment)];
-        fft.fft (time, current.re.getData(), current.im.getData());
+        fft.fftPadded (inputBlock.getData(), current.re.getData(), current.im.getData());
 
         // The older blocks' products are the same for every piece of a block: once per block.
         if (inputFill == 0)

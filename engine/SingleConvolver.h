@@ -67,7 +67,7 @@ private:
     std::vector<SplitComplex> irSpectra;      // IR segment spectra, segment 0 first
     SplitComplex partialSum;                  // segments 1 .. S-1 x past input, once per block
     SplitComplex blockSpectrum;               // partialSum + segment 0 x current input
-    Buffer<float> timeBuffer;                 // 2 B: padded input block / inverse FFT result
+    Buffer<float> timeBuffer;                 // 2 B: segment staging in init, inverse FFT result in process
     Buffer<float> overlap;                    // B: second half of the last full block's result
     Buffer<float> inputBlock;                 // B: the block being filled
     details::RealFFT fft;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -132,4 +133,27 @@ TEST (RealFFT, InverseIgnoresImaginaryPartsOfDcAndNyquist)
     fft.ifft (dirty.data(), s.re.data(), s.im.data());
 
     EXPECT_EQ (clean, dirty);
+}
+
+TEST (RealFFT, PaddedForwardEqualsForwardOfZeroExtendedInput)
+{
+    // 2, 4 and 8 cover the one-point, radix-2-first and radix-4-first transforms.
+    for (std::size_t n : { 2u, 4u, 8u, 64u, 512u, 4096u })
+    {
+        RealFFT fft;
+        fft.init (n);
+        const auto x = noise (n, 11);   // the second half must not be read
+        auto zeroExtended = x;
+        std::fill (zeroExtended.begin() + long (n / 2), zeroExtended.end(), 0.0f);
+
+        const auto expected = forward (fft, zeroExtended);
+        Spectrum padded { std::vector<float> (n / 2 + 1, 9.0f), std::vector<float> (n / 2 + 1, 9.0f) };
+        fft.fftPadded (x.data(), padded.re.data(), padded.im.data());
+
+        for (std::size_t k = 0; k <= n / 2; ++k)
+        {
+            EXPECT_NEAR (padded.re[k], expected.re[k], 1.0e-5f) << "size " << n << " bin " << k;
+            EXPECT_NEAR (padded.im[k], expected.im[k], 1.0e-5f) << "size " << n << " bin " << k;
+        }
+    }
 }
