@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <initializer_list>
+
+#include <execinfo.h>
 
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -16,13 +20,34 @@
 namespace
 {
 thread_local bool watched = false;
+thread_local bool recording = false;   // inside backtrace(), which may allocate itself
 std::atomic<long> allocations { 0 };
 std::atomic<long> locks { 0 };
 
+struct CallStack
+{
+    std::atomic<bool> taken { false };
+    void* frames[32] {};
+    int size = 0;
+
+    void record()
+    {
+        if (recording || taken.exchange (true))
+            return;
+        recording = true;
+        size = backtrace (frames, 32);
+        recording = false;
+    }
+};
+CallStack firstAllocation, firstLock;
+
 inline void countAllocation()
 {
-    if (watched)
+    if (watched && ! recording)
+    {
         allocations.fetch_add (1, std::memory_order_relaxed);
+        firstAllocation.record();
+    }
 }
 } // namespace
 
@@ -69,8 +94,11 @@ __attribute__ ((constructor (101))) static void resolveMutexLock()
 
 INTERPOSED int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
-    if (watched)
+    if (watched && ! recording)
+    {
         locks.fetch_add (1, std::memory_order_relaxed);
+        firstLock.record();
+    }
     if (realMutexLock == nullptr)
         resolveMutexLock();
     return realMutexLock (mutex);
@@ -96,4 +124,17 @@ void AudioThreadWatch::reset()
 {
     allocations = 0;
     locks = 0;
+    firstAllocation.size = firstLock.size = 0;
+    firstAllocation.taken = false;
+    firstLock.taken = false;
+}
+
+void AudioThreadWatch::printFirstCallStacks()
+{
+    for (auto* stack : { &firstAllocation, &firstLock })
+        if (stack->taken && stack->size > 0)
+        {
+            std::fprintf (stderr, "first %s on the watched thread:\n", stack == &firstLock ? "lock" : "allocation");
+            backtrace_symbols_fd (stack->frames, stack->size, 2);
+        }
 }

@@ -20,6 +20,10 @@ struct Counts
 };
 
 Counts read();
+// Clears the counts and the recorded call stacks.
 void reset();
+
+// Prints to stderr where the first counted allocation and lock since reset() came from.
+void printFirstCallStacks();
 
 } // namespace AudioThreadWatch
