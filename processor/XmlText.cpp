@@ -37,6 +37,22 @@ bool hasInstructionInsideElements (const juce::String& text)
     }
     return false;
 }
+
+// True when a character reference ("&#65;", "&#x41;") lacks its closing ';'.
+bool hasUnterminatedCharacterReference (const juce::String& text)
+{
+    for (int start = text.indexOf ("&#"); start >= 0; start = text.indexOf (start + 2, "&#"))
+    {
+        auto p = text.getCharPointer() + start + 2;
+        if (*p == 'x' || *p == 'X')
+            ++p;
+        while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
+            ++p;
+        if (*p != ';')
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> XmlText::parse (const void* data, size_t size)
@@ -47,7 +63,7 @@ std::unique_ptr<juce::XmlElement> XmlText::parse (const void* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> XmlText::parseText (const juce::String& text)
 {
-    if (text.isEmpty() || hasInstructionInsideElements (text))
+    if (text.isEmpty() || hasInstructionInsideElements (text) || hasUnterminatedCharacterReference (text))
         return {};
 
     return juce::parseXML (text);

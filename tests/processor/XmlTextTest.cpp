@@ -19,6 +19,8 @@ TEST (XmlText, RefusesWhatTheParserCannotWalkAndReadsTheRest)
         { "continuation missing", "<A b=\"\xC3(\"/>", false },
         { "instruction then text in an element", "<A><?x?>text</A>", false },
         { "instruction after text", "<A>a<?x?>b</A>", false },
+        { "character reference", "<A>&#x41;&#66;</A>", true },
+        { "reference cut at the end", "<A>&#x3", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (XmlText::parse (c.bytes.data(), c.bytes.size()) != nullptr, c.parses) << c.name;
