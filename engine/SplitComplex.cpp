@@ -38,6 +38,10 @@ void complexMultiplyAccumulate (float* accRe, float* accIm,
 
 namespace
 {
+// Floats ahead of the current bins that each stream asks the cache for, so that spectra not in
+// cache (the convolver's blocks arrive far apart) are on their way before they are needed.
+constexpr int prefetchDistance = 128;
+
 // acc += the sum of `count` products for all n bins, eight bins at a time with the accumulators
 // in registers over all the terms.
 void multiplyAccumulateTerms (float* accRe, float* accIm,
@@ -60,6 +64,10 @@ void multiplyAccumulateTerms (float* accRe, float* accIm,
             const float* br = bRe[s] + i;
             const float* bi = bIm[s] + i;
 
+            _mm_prefetch (reinterpret_cast<const char*> (ar + prefetchDistance), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (ai + prefetchDistance), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (br + prefetchDistance), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (bi + prefetchDistance), _MM_HINT_T0);
             const __m128 ar0 = _mm_load_ps (ar), ai0 = _mm_load_ps (ai), br0 = _mm_load_ps (br), bi0 = _mm_load_ps (bi);
             const __m128 ar1 = _mm_load_ps (ar + 4), ai1 = _mm_load_ps (ai + 4), br1 = _mm_load_ps (br + 4), bi1 = _mm_load_ps (bi + 4);
 
