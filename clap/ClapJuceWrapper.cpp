@@ -5,6 +5,7 @@
 #include "EditorContextMenu.h"
 #include "EditorWrapperComponent.h"
 #include "PluginEntry.h"
+#include "XmlText.h"
 
 #include <atomic>
 #include <climits>
@@ -632,22 +633,9 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
 
 bool ClapJuceWrapper::isStateOfThisPlugin (const juce::MemoryBlock& bytes) const
 {
-    // The binary wrapper is a magic number, the text's length and the text. getXmlFromBinary reads
-    // whatever part of the text is there, so a state cut short could still parse (and apply half
-    // a session): the whole declared text must be present.
-    if (bytes.getSize() < 8 || 8 + (size_t) juce::ByteOrder::littleEndianInt (bytes.begin() + 4) > bytes.getSize())
-        return false;
-
-    // JUCE's parser walks the text as UTF-8 unchecked (a sequence cut short makes it read past the
-    // end), and loops for ever on a processing instruction followed by text inside an element.
-    if (! juce::CharPointer_UTF8::isValidString (bytes.begin() + 8, (int) bytes.getSize() - 8))
-        return false;
-    const auto text = juce::String::fromUTF8 (bytes.begin() + 8, (int) bytes.getSize() - 8);
-    const auto root = text.indexOf ("<?xml") == 0 ? text.indexOf (1, "<") : text.indexOfChar ('<');
-    if (root < 0 || text.indexOf (root, "<?") >= 0)
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    // XmlText refuses a wrapper cut short (JUCE would parse what is there and apply half a
+    // session) and text JUCE's parser cannot walk safely.
+    const auto xml = XmlText::parseBinaryWrapper (bytes.getData(), bytes.getSize());
     return xml != nullptr && xml->hasTagName (processor->getName().removeCharacters (" ") + "_SETTINGS");
 }
 
