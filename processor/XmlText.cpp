@@ -2,8 +2,42 @@
 
 bool XmlText::isValidUtf8 (const void* data, size_t size)
 {
-    return data != nullptr
-        && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    // Strict UTF-8: no overlong forms (JUCE decodes C0 80 as a terminator that its byte checks
+    // do not see), no surrogates, nothing above U+10FFFF, no sequence cut short.
+    if (data == nullptr)
+        return false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    for (size_t i = 0; i < size && bytes[i] != 0;)
+    {
+        const auto lead = bytes[i];
+        int extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;   // range of the first continuation byte
+
+        if (lead < 0x80)                 extra = 0;
+        else if (lead >= 0xc2 && lead <= 0xdf) extra = 1;
+        else if (lead == 0xe0)           { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)           { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)           { extra = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else if (lead == 0xf4)           { extra = 3; high = 0x8f; }
+        else                             return false;
+
+        if (size - i <= (size_t) extra)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto b = bytes[i + (size_t) k];
+            if (k == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xbf))
+                return false;
+        }
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
 }
 
 bool XmlText::toText (const void* data, size_t size, juce::String& text)

@@ -17,6 +17,8 @@ TEST (XmlText, RefusesWhatTheParserCannotWalkAndReadsTheRest)
         { "lead byte at the end", std::string ("<A b=\"1\"/>\xF0", 11), false },
         { "lead byte inside a value", "<A b=\"\xE2\"/>", false },
         { "continuation missing", "<A b=\"\xC3(\"/>", false },
+        { "overlong zero", "<A>a\xC0\x80<!--</A>", false },
+        { "surrogate", "<A>\xED\xA0\x80</A>", false },
         { "instruction then text in an element", "<A><?x?>text</A>", false },
         { "instruction after text", "<A>a<?x?>b</A>", false },
         { "character reference", "<A>&#x41;&#66;</A>", true },
