@@ -34,8 +34,9 @@ cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 run_target() {
     local target="$1" work="$dir/fuzz-work/$1" artifacts="$dir/fuzz-artifacts/$1/"
     mkdir -p "$work" "$artifacts"
-    # The scratch corpus first: libFuzzer writes new inputs only into its first folder.
-    if "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    # The scratch corpus first: libFuzzer writes new inputs only into its first folder. The
+    # per-input limit leaves room for a 60 s response prepared under the sanitizers.
+    if "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts" \
         "$work" "tests/fuzz/corpus/$target" >"$dir/fuzz-$target.log" 2>&1; then
         echo "$target: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$dir/fuzz-$target.log" | grep -o '[0-9]*$') runs in ${seconds} s)"
