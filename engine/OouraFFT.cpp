@@ -43,10 +43,11 @@ int log2Of (std::size_t m) noexcept
  #define QUIRVALE_NO_LOOP_DEPENDENCIES
 #endif
 
-// Decimation-in-time radix-4 pass of quarter size h over all groups of 4h points.
-template <bool inverse>
-QUIRVALE_VECTOR_CLONES void ditPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
-              const double* __restrict tw) noexcept
+// Radix-4 pass of quarter size h over all groups of 4h points, decimation in time (the forward
+// transform) or in frequency (the inverse), with the twiddles conjugated for the inverse.
+template <bool inverse, bool decimationInTime>
+QUIRVALE_VECTOR_CLONES void radix4Pass (double* __restrict re, double* __restrict im, std::size_t m,
+                                        std::size_t h, const double* __restrict tw) noexcept
 {
     constexpr double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
     const double* __restrict c1 = tw;
@@ -73,67 +74,39 @@ QUIRVALE_NO_LOOP_DEPENDENCIES
         {
             const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
 
-            // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
-            const double ar = r0[j], ai = i0[j];
-            const double br = r1[j] * c2[j] - i1[j] * w2i, bi = r1[j] * w2i + i1[j] * c2[j];
-            const double cr = r2[j] * c1[j] - i2[j] * w1i, ci = r2[j] * w1i + i2[j] * c1[j];
-            const double dr = r3[j] * c3[j] - i3[j] * w3i, di = r3[j] * w3i + i3[j] * c3[j];
+            if constexpr (decimationInTime)
+            {
+                // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
+                const double ar = r0[j], ai = i0[j];
+                const double br = r1[j] * c2[j] - i1[j] * w2i, bi = r1[j] * w2i + i1[j] * c2[j];
+                const double cr = r2[j] * c1[j] - i2[j] * w1i, ci = r2[j] * w1i + i2[j] * c1[j];
+                const double dr = r3[j] * c3[j] - i3[j] * w3i, di = r3[j] * w3i + i3[j] * c3[j];
 
-            const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
-            const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
+                const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
+                const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
 
-            r0[j] = sr + ur;  i0[j] = si + ui;
-            r2[j] = sr - ur;  i2[j] = si - ui;
+                r0[j] = sr + ur;  i0[j] = si + ui;
+                r2[j] = sr - ur;  i2[j] = si - ui;
 
-            // x1 = t - i v and x3 = t + i v forward; the signs swap for the inverse.
-            r1[j] = tr - sign * vi;  i1[j] = ti + sign * vr;
-            r3[j] = tr + sign * vi;  i3[j] = ti - sign * vr;
-        }
-    }
-}
+                // x1 = t - i v and x3 = t + i v forward; the signs swap for the inverse.
+                r1[j] = tr - sign * vi;  i1[j] = ti + sign * vr;
+                r3[j] = tr + sign * vi;  i3[j] = ti - sign * vr;
+            }
+            else
+            {
+                const double sr = r0[j] + r2[j], si = i0[j] + i2[j], tr = r0[j] - r2[j], ti = i0[j] - i2[j];
+                const double ur = r1[j] + r3[j], ui = i1[j] + i3[j], vr = r1[j] - r3[j], vi = i1[j] - i3[j];
 
-// Decimation-in-frequency radix-4 pass of quarter size h: the mirror of ditPass.
-template <bool inverse>
-QUIRVALE_VECTOR_CLONES void difPass (double* __restrict re, double* __restrict im, std::size_t m, std::size_t h,
-              const double* __restrict tw) noexcept
-{
-    constexpr double sign = inverse ? 1.0 : -1.0;
-    const double* __restrict c1 = tw;
-    const double* __restrict s1 = tw + h;
-    const double* __restrict c2 = tw + 2 * h;
-    const double* __restrict s2 = tw + 3 * h;
-    const double* __restrict c3 = tw + 4 * h;
-    const double* __restrict s3 = tw + 5 * h;
+                // y1 = (s - u) w^2j, y2 = (t + q v) w^j, y3 = (t - q v) w^3j, q = -i forward, +i inverse.
+                const double ar = sr - ur, ai = si - ui;
+                const double br = tr - sign * vi, bi = ti + sign * vr;
+                const double cr = tr + sign * vi, ci = ti - sign * vr;
 
-    for (std::size_t start = 0; start < m; start += 4 * h)
-    {
-        double* __restrict r0 = re + start;
-        double* __restrict r1 = r0 + h;
-        double* __restrict r2 = r1 + h;
-        double* __restrict r3 = r2 + h;
-        double* __restrict i0 = im + start;
-        double* __restrict i1 = i0 + h;
-        double* __restrict i2 = i1 + h;
-        double* __restrict i3 = i2 + h;
-
-        // The eight quarter pointers never overlap; GCC does not take block-scope restrict.
-QUIRVALE_NO_LOOP_DEPENDENCIES
-        for (std::size_t j = 0; j < h; ++j)
-        {
-            const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
-
-            const double sr = r0[j] + r2[j], si = i0[j] + i2[j], tr = r0[j] - r2[j], ti = i0[j] - i2[j];
-            const double ur = r1[j] + r3[j], ui = i1[j] + i3[j], vr = r1[j] - r3[j], vi = i1[j] - i3[j];
-
-            // y1 = (s - u) w^2j, y2 = (t + q v) w^j, y3 = (t - q v) w^3j, q = -i forward, +i inverse.
-            const double ar = sr - ur, ai = si - ui;
-            const double br = tr - sign * vi, bi = ti + sign * vr;
-            const double cr = tr + sign * vi, ci = ti - sign * vr;
-
-            r0[j] = sr + ur;  i0[j] = si + ui;
-            r1[j] = ar * c2[j] - ai * w2i;  i1[j] = ar * w2i + ai * c2[j];
-            r2[j] = br * c1[j] - bi * w1i;  i2[j] = br * w1i + bi * c1[j];
-            r3[j] = cr * c3[j] - ci * w3i;  i3[j] = cr * w3i + ci * c3[j];
+                r0[j] = sr + ur;  i0[j] = si + ui;
+                r1[j] = ar * c2[j] - ai * w2i;  i1[j] = ar * w2i + ai * c2[j];
+                r2[j] = br * c1[j] - bi * w1i;  i2[j] = br * w1i + bi * c1[j];
+                r3[j] = cr * c3[j] - ci * w3i;  i3[j] = cr * w3i + ci * c3[j];
+            }
         }
     }
 }
@@ -179,6 +152,55 @@ void OouraFFT::init (std::uint64_t newSize)
         c[k] = std::cos (angle);
         c[half + k] = std::sin (angle);
     }
+}
+
+// The real split in place on the complex transform's arrays, pairing bins k and m - k; k = 0 is
+// left to the caller. Forward: from Z = DFT(x[2j] + i x[2j+1]) to X[k] = E + W^k O and
+// X[m-k] = conj(E - W^k O), with E, O the DFTs of the even and odd samples and W = e^(-2 pi i/n).
+// Inverse: from X back to 2 Z.
+template <bool inverse>
+void OouraFFT::realSplit (double* __restrict re, double* __restrict im) const noexcept
+{
+    const auto m = static_cast<std::size_t> (size / 2);
+    if (m < 2)
+        return;
+
+    const auto half = m / 2 + 1;
+    const double* __restrict cosine = c.data();
+    const double* __restrict sine = cosine + half;
+
+    // Reads and writes below m/2 and above it never meet across iterations.
+QUIRVALE_NO_LOOP_DEPENDENCIES
+    for (std::size_t k = 1; k < m / 2; ++k)
+    {
+        const std::size_t j = m - k;
+
+        if constexpr (inverse)
+        {
+            const double er = re[k] + re[j], ei = im[k] - im[j];   // 2 E
+            const double dr = re[k] - re[j], di = im[k] + im[j];   // 2 W^k O
+            const double orr = cosine[k] * dr - sine[k] * di, oi = cosine[k] * di + sine[k] * dr;
+
+            // Z[k] = E + i O, Z[m-k] = conj(E) + i conj(O).
+            re[k] = er - oi;  im[k] = ei + orr;
+            re[j] = er + oi;  im[j] = orr - ei;
+        }
+        else
+        {
+            const double er = 0.5 * (re[k] + re[j]), ei = 0.5 * (im[k] - im[j]);
+            const double dr = 0.5 * (re[k] - re[j]), di = 0.5 * (im[k] + im[j]);
+            // P = W^k O with O = -i D, W^k = cos - i sin.
+            const double pr = cosine[k] * di - sine[k] * dr;
+            const double pi = -cosine[k] * dr - sine[k] * di;
+
+            re[k] = er + pr;  im[k] = ei + pi;
+            re[j] = er - pr;  im[j] = pi - ei;
+        }
+    }
+
+    // k = m/2 pairs with itself: W^(m/2) = -i, so X = conj(Z) and 2 Z = 2 conj(X).
+    re[m / 2] *= inverse ? 2.0 : 1.0;
+    im[m / 2] *= inverse ? -2.0 : -1.0;
 }
 
 // Forward: Z[j] = x[2j] + i x[2j+1] through the complex transform, then the real split
@@ -263,38 +285,15 @@ void OouraFFT::forward (const float* data, float* outRe, float* outIm, bool padd
     const double* tw = w.data();
     for (std::size_t h = (bits % 2 == 1 ? 2 : 4); 4 * h <= m; h *= 4)
     {
-        ditPass<false> (re, im, m, h, tw);
+        radix4Pass<false, true> (re, im, m, h, tw);
         tw += 6 * h;
     }
 
     // Real split in place, then narrowed to floats: a loop that mixes doubles and floats running
-    // in opposite directions does not vectorise. k = 0 and k = m/2 are done on their own.
+    // in opposite directions does not vectorise. Bin 0 is done on its own.
     const double z0r = re[0], z0i = im[0];
 
-    if (m >= 2)
-    {
-        const auto half = m / 2 + 1;
-        const double* __restrict cosine = c.data();
-        const double* __restrict sine = cosine + half;
-
-        // Reads and writes below m/2 and above it never meet across iterations.
-QUIRVALE_NO_LOOP_DEPENDENCIES
-        for (std::size_t k = 1; k < m / 2; ++k)
-        {
-            const std::size_t j = m - k;
-            const double er = 0.5 * (re[k] + re[j]), ei = 0.5 * (im[k] - im[j]);
-            const double dr = 0.5 * (re[k] - re[j]), di = 0.5 * (im[k] + im[j]);
-            // P = W^k O with O = -i D, W^k = cos - i sin; X[k] = E + P, X[m-k] = conj(E - P).
-            const double pr = cosine[k] * di - sine[k] * dr;
-            const double pi = -cosine[k] * dr - sine[k] * di;
-
-            re[k] = er + pr;  im[k] = ei + pi;
-            re[j] = er - pr;  im[j] = pi - ei;
-        }
-
-        // k = m/2 pairs with itself: W^(m/2) = -i, so X = conj(Z).
-        im[m / 2] = -im[m / 2];
-    }
+    realSplit<false> (re, im);
 
     for (std::size_t k = 1; k < m; ++k)
     {
@@ -329,28 +328,7 @@ void OouraFFT::ifft (float* data, const float* inRe, const float* inIm)
     re[0] = z0r;
     im[0] = z0i;
 
-    if (m >= 2)
-    {
-        const auto half = m / 2 + 1;
-        const double* __restrict cosine = c.data();
-        const double* __restrict sine = cosine + half;
-
-QUIRVALE_NO_LOOP_DEPENDENCIES
-        for (std::size_t k = 1; k < m / 2; ++k)
-        {
-            const std::size_t j = m - k;
-            const double er = re[k] + re[j], ei = im[k] - im[j];   // 2 E
-            const double dr = re[k] - re[j], di = im[k] + im[j];   // 2 W^k O
-            const double orr = cosine[k] * dr - sine[k] * di, oi = cosine[k] * di + sine[k] * dr;
-
-            // Z[k] = E + i O, Z[m-k] = conj(E) + i conj(O).
-            re[k] = er - oi;  im[k] = ei + orr;
-            re[j] = er + oi;  im[j] = orr - ei;
-        }
-
-        re[m / 2] *= 2.0;    // 2 conj(X[m/2])
-        im[m / 2] *= -2.0;
-    }
+    realSplit<true> (re, im);
 
     // Radix-4 passes from the largest down; the smallest pass is fused with the output below.
     const std::size_t first = bits % 2 == 1 ? 2 : 4;
@@ -363,7 +341,7 @@ QUIRVALE_NO_LOOP_DEPENDENCIES
     {
         h /= 4;
         twOffset -= 6 * h;
-        difPass<true> (re, im, m, h, w.data() + twOffset);
+        radix4Pass<true, false> (re, im, m, h, w.data() + twOffset);
     }
 
     const double scale = 1.0 / static_cast<double> (n);

@@ -26,6 +26,8 @@ public:
 
 private:
     void forward (const float* data, float* re, float* im, bool padded) noexcept;
+    template <bool inverse>
+    void realSplit (double* re, double* im) const noexcept;
 
     std::uint64_t size = 0;        // transform size n; 0 before the first init
     std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
