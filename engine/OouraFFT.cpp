@@ -23,8 +23,8 @@ int log2Of (std::size_t m) noexcept
 // log2(m) is odd, otherwise a twiddle-free radix-4) are one loop, then radix-4 passes follow.
 // The inverse is decimation in frequency, which takes natural order and leaves bit-reversed order,
 // so its last pass and the bit-reversed scatter to the output are one loop as well. Both
-// directions share one twiddle table: for each radix-4 pass of quarter size h >= 2, six arrays of
-// h doubles, cos and sin of 2 pi j p / 4h for p = 1, 2, 3.
+// directions share one twiddle table: for each radix-4 pass of quarter size h >= 2, cos and then
+// sin of 2 pi j / 4h for j < h, h doubles each; the passes derive w^2j and w^3j from w^j.
 //
 // The passes are built twice, for baseline x86-64 and for AVX2, and the loader picks the one the
 // processor runs (the AVX2 build has no FMA, so both give the same results bit for bit).
@@ -50,12 +50,8 @@ QUIRVALE_VECTOR_CLONES void radix4Pass (double* __restrict re, double* __restric
                                         std::size_t h, const double* __restrict tw) noexcept
 {
     constexpr double sign = inverse ? 1.0 : -1.0;   // sign of the twiddles' imaginary parts
-    const double* __restrict c1 = tw;
-    const double* __restrict s1 = tw + h;
-    const double* __restrict c2 = tw + 2 * h;
-    const double* __restrict s2 = tw + 3 * h;
-    const double* __restrict c3 = tw + 4 * h;
-    const double* __restrict s3 = tw + 5 * h;
+    const double* __restrict cosine = tw;
+    const double* __restrict sine = tw + h;
 
     for (std::size_t start = 0; start < m; start += 4 * h)
     {
@@ -72,15 +68,18 @@ QUIRVALE_VECTOR_CLONES void radix4Pass (double* __restrict re, double* __restric
 QUIRVALE_NO_LOOP_DEPENDENCIES
         for (std::size_t j = 0; j < h; ++j)
         {
-            const double w1i = sign * s1[j], w2i = sign * s2[j], w3i = sign * s3[j];
+            // w^2j and w^3j from w^j: two table streams instead of six.
+            const double w1r = cosine[j], w1i = sign * sine[j];
+            const double w2r = w1r * w1r - w1i * w1i, w2i = 2.0 * w1r * w1i;
+            const double w3r = w2r * w1r - w2i * w1i, w3i = w2r * w1i + w2i * w1r;
 
             if constexpr (decimationInTime)
             {
                 // In bit-reversed order x1 pairs with w^2j, x2 with w^j, x3 with w^3j.
                 const double ar = r0[j], ai = i0[j];
-                const double br = r1[j] * c2[j] - i1[j] * w2i, bi = r1[j] * w2i + i1[j] * c2[j];
-                const double cr = r2[j] * c1[j] - i2[j] * w1i, ci = r2[j] * w1i + i2[j] * c1[j];
-                const double dr = r3[j] * c3[j] - i3[j] * w3i, di = r3[j] * w3i + i3[j] * c3[j];
+                const double br = r1[j] * w2r - i1[j] * w2i, bi = r1[j] * w2i + i1[j] * w2r;
+                const double cr = r2[j] * w1r - i2[j] * w1i, ci = r2[j] * w1i + i2[j] * w1r;
+                const double dr = r3[j] * w3r - i3[j] * w3i, di = r3[j] * w3i + i3[j] * w3r;
 
                 const double sr = ar + br, si = ai + bi, tr = ar - br, ti = ai - bi;
                 const double ur = cr + dr, ui = ci + di, vr = cr - dr, vi = ci - di;
@@ -103,9 +102,9 @@ QUIRVALE_NO_LOOP_DEPENDENCIES
                 const double cr = tr + sign * vi, ci = ti - sign * vr;
 
                 r0[j] = sr + ur;  i0[j] = si + ui;
-                r1[j] = ar * c2[j] - ai * w2i;  i1[j] = ar * w2i + ai * c2[j];
-                r2[j] = br * c1[j] - bi * w1i;  i2[j] = br * w1i + bi * c1[j];
-                r3[j] = cr * c3[j] - ci * w3i;  i3[j] = cr * w3i + ci * c3[j];
+                r1[j] = ar * w2r - ai * w2i;  i1[j] = ar * w2i + ai * w2r;
+                r2[j] = br * w1r - bi * w1i;  i2[j] = br * w1i + bi * w1r;
+                r3[j] = cr * w3r - ci * w3i;  i3[j] = cr * w3i + ci * w3r;
             }
         }
     }
@@ -135,13 +134,12 @@ void OouraFFT::init (std::uint64_t newSize)
 
     w.clear();
     for (std::size_t h = (bits % 2 == 1 ? 2 : 4); 4 * h <= m; h *= 4)
-        for (int power = 1; power <= 3; ++power)
-            for (int part = 0; part < 2; ++part)
-                for (std::size_t j = 0; j < h; ++j)
-                {
-                    const double angle = twoPi * double (power) * double (j) / double (4 * h);
-                    w.push_back (part == 0 ? std::cos (angle) : std::sin (angle));
-                }
+        for (int part = 0; part < 2; ++part)
+            for (std::size_t j = 0; j < h; ++j)
+            {
+                const double angle = twoPi * double (j) / double (4 * h);
+                w.push_back (part == 0 ? std::cos (angle) : std::sin (angle));
+            }
 
     // (cos, sin) of 2 pi k / n for the real split, k = 0 .. m/2, as two arrays.
     const auto half = m / 2 + 1;
@@ -286,7 +284,7 @@ void OouraFFT::forward (const float* data, float* outRe, float* outIm, bool padd
     for (std::size_t h = (bits % 2 == 1 ? 2 : 4); 4 * h <= m; h *= 4)
     {
         radix4Pass<false, true> (re, im, m, h, tw);
-        tw += 6 * h;
+        tw += 2 * h;
     }
 
     // Real split in place, then narrowed to floats: a loop that mixes doubles and floats running
@@ -335,12 +333,12 @@ void OouraFFT::ifft (float* data, const float* inRe, const float* inIm)
     std::size_t h = first;
     std::size_t twOffset = 0;
     for (; 4 * h <= m; h *= 4)
-        twOffset += 6 * h;
+        twOffset += 2 * h;
 
     while (h > first)
     {
         h /= 4;
-        twOffset -= 6 * h;
+        twOffset -= 2 * h;
         radix4Pass<true, false> (re, im, m, h, w.data() + twOffset);
     }
 

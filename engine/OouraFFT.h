@@ -31,7 +31,7 @@ private:
 
     std::uint64_t size = 0;        // transform size n; 0 before the first init
     std::vector<int> ip;           // bit-reversal permutation of the n/2-point complex transform
-    std::vector<double> w;         // twiddles of the radix-4 passes: per pass six arrays (cos, sin of w^j, w^2j, w^3j)
+    std::vector<double> w;         // twiddles of the radix-4 passes: per pass cos, then sin, of w^j
     std::vector<double> c;         // cos, then sin, of 2 pi k / n for the real split, k <= n/4
     std::vector<double> buffer;    // n doubles: real parts, then imaginary parts, of the complex transform
 };
