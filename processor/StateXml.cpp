@@ -1,20 +1,28 @@
 #include "StateXml.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 
 namespace
 {
-// Parses the whole text as one number (surrounding white space allowed); false when any other
-// character remains. Independent of the C locale, like JUCE's own XML number writing.
+// Parses the whole text as one number (surrounding white space and a leading '+' allowed); false
+// when any other character remains or the number is out of a double's range. Independent of the
+// C locale, like JUCE's own XML number writing (std::from_chars; JUCE's reader overflows an int
+// on long exponents).
 bool parseNumber (const juce::String& text, double& result)
 {
-    auto start = text.getCharPointer().findEndOfWhitespace();
-    if (start.isEmpty())
+    const auto trimmed = text.trim().toStdString();
+    const char* first = trimmed.data();
+    const char* const last = first + trimmed.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
         return false;
 
-    auto end = start;
-    result = juce::CharacterFunctions::readDoubleValue (end);
-    return end != start && end.findEndOfWhitespace().isEmpty();
+    const auto [end, error] = std::from_chars (first, last, result);
+    return error == std::errc() && end == last;
 }
 } // namespace
 
