@@ -12,6 +12,9 @@ if(QUIRVALE_SANITIZE STREQUAL "address")
     add_link_options(-fsanitize=address,undefined)
 elseif(QUIRVALE_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # Multiversioned functions' ifunc resolvers run before the ThreadSanitizer runtime is up and
+    # crash in its instrumentation: build the default versions only.
+    add_compile_definitions(QUIRVALE_NO_MULTIVERSIONING)
     add_link_options(-fsanitize=thread)
 elseif(NOT QUIRVALE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "QUIRVALE_SANITIZE must be '', 'address' or 'thread'")
