@@ -72,17 +72,30 @@ bool hasInstructionInsideElements (const juce::String& text)
     return false;
 }
 
-// True when a character reference ("&#65;", "&#x41;") lacks its closing ';'.
-bool hasUnterminatedCharacterReference (const juce::String& text)
+// True when a character reference ("&#65;", "&#x41;") lacks its closing ';', holds anything but
+// digits, or names no character (0, a surrogate, above U+10FFFF): JUCE's parser would step past
+// the text's end or put malformed UTF-8 into the strings it builds.
+bool hasBadCharacterReference (const juce::String& text)
 {
     for (int start = text.indexOf ("&#"); start >= 0; start = text.indexOf (start + 2, "&#"))
     {
         auto p = text.getCharPointer() + start + 2;
-        if (*p == 'x' || *p == 'X')
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
             ++p;
-        while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
-            ++p;
-        if (*p != ';')
+
+        juce::int64 code = 0;
+        int digits = 0;
+        for (; digits <= 8; ++digits, ++p)
+        {
+            const int value = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                  : (*p >= '0' && *p <= '9' ? (int) (*p - '0') : -1);
+            if (value < 0)
+                break;
+            code = code * (hex ? 16 : 10) + value;
+        }
+
+        if (digits == 0 || digits > 8 || *p != ';' || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
             return true;
     }
     return false;
@@ -97,7 +110,7 @@ std::unique_ptr<juce::XmlElement> XmlText::parse (const void* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> XmlText::parseText (const juce::String& text)
 {
-    if (text.isEmpty() || hasInstructionInsideElements (text) || hasUnterminatedCharacterReference (text))
+    if (text.isEmpty() || hasInstructionInsideElements (text) || hasBadCharacterReference (text))
         return {};
 
     return juce::parseXML (text);

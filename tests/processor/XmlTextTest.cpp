@@ -23,6 +23,8 @@ TEST (XmlText, RefusesWhatTheParserCannotWalkAndReadsTheRest)
         { "instruction after text", "<A>a<?x?>b</A>", false },
         { "character reference", "<A>&#x41;&#66;</A>", true },
         { "reference cut at the end", "<A>&#x3", false },
+        { "reference beyond Unicode", "<A>&#X8888889;</A>", false },
+        { "reference with a letter", "<A>&#1a;</A>", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (XmlText::parse (c.bytes.data(), c.bytes.size()) != nullptr, c.parses) << c.name;
