@@ -1,6 +1,7 @@
 #include "ConvolverEngine.h"
 
 #include "Convolver.h"
+#include "RiffChunkCheck.h"
 
 #include <cmath>
 #include <new>
@@ -185,6 +186,9 @@ bool ConvolverEngine::isAcceptableIr (const juce::AudioBuffer<float>& ir, double
 
 bool ConvolverEngine::decodeIntoReadBuffer (const void* data, size_t sizeInBytes, double& fileRate)
 {
+    if (juce::MemoryInputStream header (data, sizeInBytes, false); ! riffChunksFitInFile (header))
+        return false;
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (
         std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
 

@@ -1,5 +1,7 @@
 #include "ConvolverIRloader.h"
 
+#include "RiffChunkCheck.h"
+
 #include <cmath>
 
 namespace torvix
@@ -53,6 +55,9 @@ ConvolverIRloader::~ConvolverIRloader()
 
 bool ConvolverIRloader::loadFile (const juce::File& file)
 {
+    if (juce::FileInputStream header (file); ! header.openedOk() || ! riffChunksFitInFile (header))
+        return false;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 

@@ -579,3 +579,60 @@ TEST (ConvolverEngine, DestructionDuringALongRebuildMeetsItsTimeOut)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 3000);
 }
+
+// A WAV whose metadata chunk claims more bytes than the file holds would have JUCE's reader
+// reserve that much (gigabytes from a few bytes); such a file is refused. A short audio chunk
+// (a recording cut off) still loads as far as it goes.
+TEST (ConvolverEngine, RefusesMetadataChunksLargerThanTheFile)
+{
+    const auto chunk = [] (const char* id, juce::uint32 size, juce::uint32 bytesPresent)
+    {
+        juce::MemoryOutputStream out;
+        out.write (id, 4);
+        out.writeInt ((int) size);
+        for (juce::uint32 i = 0; i < bytesPresent; ++i)
+            out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto wav = [] (std::initializer_list<juce::MemoryBlock> chunks)
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        for (const auto& c : chunks)
+            body << c;
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) body.getDataSize());
+        out << body.getMemoryBlock();
+        return out.getMemoryBlock();
+    };
+
+    juce::MemoryOutputStream format;
+    format.write ("fmt ", 4);
+    format.writeInt (16);
+    format.writeShort (1);          // PCM
+    format.writeShort (1);          // mono
+    format.writeInt (48000);
+    format.writeInt (96000);
+    format.writeShort (2);
+    format.writeShort (16);
+    const auto fmt = format.getMemoryBlock();
+
+    juce::MemoryOutputStream samples;
+    samples.write ("data", 4);
+    samples.writeInt (200);
+    samples.writeShort (16000);
+    for (int i = 1; i < 100; ++i)
+        samples.writeShort (0);
+    const auto data = samples.getMemoryBlock();
+
+    ConvolverEngine engine;
+    const auto good = wav ({ fmt, chunk ("cue ", 4, 4), data });
+    EXPECT_TRUE (engine.loadImpulseResponseFromMemory (good.getData(), good.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
+
+    const auto hugeCue = wav ({ fmt, chunk ("cue ", 0x61000000u, 8), data });
+    EXPECT_FALSE (engine.loadImpulseResponseFromMemory (hugeCue.getData(), hugeCue.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
+
+    const auto shortData = wav ({ fmt, chunk ("data", 400, 100) });
+    EXPECT_TRUE (engine.loadImpulseResponseFromMemory (shortData.getData(), shortData.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
+}
