@@ -10,11 +10,7 @@
 # $FUZZ_BUILD/fuzz-artifacts/<target>/ and fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$PWD"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+source scripts/sanitizer-env.sh
 
 seconds="${FUZZ_SECONDS:-30}"
 parallel="${FUZZ_PARALLEL:-1}"

@@ -6,12 +6,7 @@
 # ASan + UBSan instrumentation, so the suite and the fuzz targets share one build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$PWD"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+source scripts/sanitizer-env.sh
 export QUIRVALE_SANITIZED=1
 
 kinds=("$@")
