@@ -1,5 +1,9 @@
 #include "XmlText.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 bool XmlText::isValidUtf8 (const void* data, size_t size)
 {
     // Strict UTF-8: no overlong forms (JUCE decodes C0 80 as a terminator that its byte checks
@@ -72,14 +76,27 @@ bool hasInstructionInsideElements (const juce::String& text)
     return false;
 }
 
-// True when a character reference ("&#65;", "&#x41;") lacks its closing ';', holds anything but
-// digits, or names no character (0, a surrogate, above U+10FFFF): JUCE's parser would step past
-// the text's end or put malformed UTF-8 into the strings it builds.
-bool hasBadCharacterReference (const juce::String& text)
+// True when an '&' starts anything but one of XML's five named references or a character reference
+// ("&#65;", "&#x41;") that is terminated, holds only digits and names a character. JUCE's parser
+// steps past the text's end on unterminated references, builds malformed UTF-8 from references to
+// no character, and parses the expansion of unknown entities as elements.
+bool hasBadReference (const juce::String& text)
 {
-    for (int start = text.indexOf ("&#"); start >= 0; start = text.indexOf (start + 2, "&#"))
+    static const char* const named[] = { "amp;", "lt;", "gt;", "quot;", "apos;" };
+
+    for (int start = text.indexOfChar ('&'); start >= 0; start = text.indexOfChar (start + 1, '&'))
     {
-        auto p = text.getCharPointer() + start + 2;
+        auto p = text.getCharPointer() + start + 1;
+
+        if (*p != '#')
+        {
+            if (std::none_of (std::begin (named), std::end (named), [&p] (const char* name)
+                              { return p.compareUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0; }))
+                return true;
+            continue;
+        }
+
+        ++p;
         const bool hex = *p == 'x' || *p == 'X';
         if (hex)
             ++p;
@@ -110,7 +127,7 @@ std::unique_ptr<juce::XmlElement> XmlText::parse (const void* data, size_t size)
 
 std::unique_ptr<juce::XmlElement> XmlText::parseText (const juce::String& text)
 {
-    if (text.isEmpty() || hasInstructionInsideElements (text) || hasBadCharacterReference (text))
+    if (text.isEmpty() || hasInstructionInsideElements (text) || hasBadReference (text))
         return {};
 
     return juce::parseXML (text);

@@ -3,8 +3,8 @@
 // UTF-8 without checking it, and a multi-byte sequence cut short at the end of the text makes it
 // read past the text's terminator; such bytes are refused here, before any juce::String holds them.
 // The parser also loops for ever on a processing instruction ("<?...?>") followed by text inside an
-// element, and steps past the text's end on a character reference ("&#...") that is unterminated
-// or names no character; none of our documents has either, so documents with them are refused.
+// element, and misreads references ("&...;") other than XML's five named ones and well-formed
+// character references; none of our documents has these, so documents with them are refused.
 // Stateless free functions, callable from any thread.
 #pragma once
 

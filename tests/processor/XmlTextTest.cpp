@@ -25,6 +25,9 @@ TEST (XmlText, RefusesWhatTheParserCannotWalkAndReadsTheRest)
         { "reference cut at the end", "<A>&#x3", false },
         { "reference beyond Unicode", "<A>&#X8888889;</A>", false },
         { "reference with a letter", "<A>&#1a;</A>", false },
+        { "named references", "<A b=\"&amp;&lt;&gt;&quot;&apos;\"/>", true },
+        { "unknown entity", "<A>&\r\n<B;</A>", false },
+        { "bare ampersand", "<A>a & b</A>", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (XmlText::parse (c.bytes.data(), c.bytes.size()) != nullptr, c.parses) << c.name;
