@@ -1,7 +1,7 @@
 #include "ConvolverEngine.h"
 
 #include "Convolver.h"
-#include "RiffChunkCheck.h"
+#include "AudioFileChecks.h"
 
 #include <cmath>
 #include <new>
@@ -192,7 +192,7 @@ bool ConvolverEngine::decodeIntoReadBuffer (const void* data, size_t sizeInBytes
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (
         std::make_unique<juce::MemoryInputStream> (data, sizeInBytes, false)));
 
-    if (reader == nullptr)
+    if (reader == nullptr || ! hasReadableSampleFormat (*reader))
         return false;
 
     const auto length = reader->lengthInSamples;

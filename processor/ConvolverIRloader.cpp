@@ -1,6 +1,6 @@
 #include "ConvolverIRloader.h"
 
-#include "RiffChunkCheck.h"
+#include "AudioFileChecks.h"
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ bool ConvolverIRloader::loadFile (const juce::File& file)
     formats.registerBasicFormats();
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    if (reader == nullptr || ! hasReadableSampleFormat (*reader))
         return false;
 
     // Refuse what the header claims before allocating for it: an empty or absurdly long file,

@@ -636,3 +636,37 @@ TEST (ConvolverEngine, RefusesMetadataChunksLargerThanTheFile)
     const auto shortData = wav ({ fmt, chunk ("data", 400, 100) });
     EXPECT_TRUE (engine.loadImpulseResponseFromMemory (shortData.getData(), shortData.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
 }
+
+// JUCE's AIFF reader loops for ever when one frame is larger than its reading buffer; a header
+// claiming 16398 bits per sample is refused instead of hanging the loader.
+TEST (ConvolverEngine, RefusesUnusualSampleSizesInsteadOfHanging)
+{
+    const auto aiff = [] (int bits)
+    {
+        juce::MemoryOutputStream comm;
+        comm.writeShortBigEndian (40);        // channels
+        comm.writeIntBigEndian (1000);        // frames
+        comm.writeShortBigEndian ((short) bits);
+        const unsigned char rate48k[] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+        comm.write (rate48k, sizeof (rate48k));
+
+        juce::MemoryOutputStream body;
+        body.write ("AIFFCOMM", 8);
+        body.writeIntBigEndian ((int) comm.getDataSize());
+        body << comm.getMemoryBlock();
+        body.write ("SSND", 4);
+        body.writeIntBigEndian (8 + 16);
+        for (int i = 0; i < 8 + 16; ++i)
+            body.writeByte (0);
+
+        juce::MemoryOutputStream file;
+        file.write ("FORM", 4);
+        file.writeIntBigEndian ((int) body.getDataSize());
+        file << body.getMemoryBlock();
+        return file.getMemoryBlock();
+    };
+
+    ConvolverEngine engine;
+    const auto huge = aiff (16398);
+    EXPECT_FALSE (engine.loadImpulseResponseFromMemory (huge.getData(), huge.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
+}

@@ -1,4 +1,4 @@
-#include "RiffChunkCheck.h"
+#include "AudioFileChecks.h"
 
 #include <cstring>
 
@@ -38,6 +38,14 @@ bool riffChunksFitInFile (juce::InputStream& stream)
     }
 
     return true;
+}
+
+bool hasReadableSampleFormat (const juce::AudioFormatReader& reader)
+{
+    constexpr unsigned int readingBufferBytes = 480 * 3 * 4;   // JUCE's WAV and AIFF readers
+    const auto bits = reader.bitsPerSample;
+    const bool usualSize = bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64;
+    return usualSize && reader.numChannels >= 1 && reader.numChannels * (bits / 8) <= readingBufferBytes;
 }
 
 } // namespace torvix
