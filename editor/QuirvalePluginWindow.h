@@ -40,8 +40,9 @@ public:
     int getGraphicsUpdateCount() const noexcept { return graphicsUpdates; }   // [message]
 
 private:
-    QuirvaleProcessor* quirvaleProcessor;
-    QuirvaleEditor* quirvaleEditor;
+    // Kept for the controls the window will hold; nothing reads them yet.
+    [[maybe_unused]] QuirvaleProcessor* quirvaleProcessor;
+    [[maybe_unused]] QuirvaleEditor* quirvaleEditor;
     int graphicsUpdates = 0;   // completed picture rebuilds
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvalePluginWindow)

@@ -35,7 +35,16 @@ int log2Of (std::size_t m) noexcept
 #endif
 
 // Tells the vectoriser that a loop's accesses do not overlap across iterations.
-#if defined(__clang__)
+#if defined(__clang__) && defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define QUIRVALE_SANITIZED_BUILD 1
+ #endif
+#endif
+
+// Sanitizer instrumentation keeps clang from vectorising these loops, and it then warns.
+#if defined(QUIRVALE_SANITIZED_BUILD)
+ #define QUIRVALE_NO_LOOP_DEPENDENCIES
+#elif defined(__clang__)
  #define QUIRVALE_NO_LOOP_DEPENDENCIES _Pragma ("clang loop vectorize(assume_safety)")
 #elif defined(__GNUC__)
  #define QUIRVALE_NO_LOOP_DEPENDENCIES _Pragma ("GCC ivdep")

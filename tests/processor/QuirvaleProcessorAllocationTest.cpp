@@ -24,7 +24,7 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocationCount { 0 };
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (countAllocations)
         allocationCount.fetch_add (1, std::memory_order_relaxed);

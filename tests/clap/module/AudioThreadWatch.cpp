@@ -41,7 +41,7 @@ struct CallStack
 };
 CallStack firstAllocation, firstLock;
 
-inline void countAllocation()
+[[maybe_unused]] inline void countAllocation()
 {
     if (watched && ! recording)
     {
