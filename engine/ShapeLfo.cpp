@@ -39,9 +39,9 @@ ShapeLfo::ShapeLfo()
 void ShapeLfo::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { sampleRate, 512, 1 };
-    incrementSmoother.prepare (spec);
-    randomSmoother.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sampleRate, 512, 1 };
+    incrementSmoother.prepare (processSpec);
+    randomSmoother.prepare (processSpec);
     updateIncrement (rateRamp.getNextValue());
     resetPhase (0.0);
 }

@@ -29,9 +29,9 @@ void SmoothedShapeLfo::updateIncrement (double rate) noexcept
 void SmoothedShapeLfo::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { sampleRate, 512, 1 };
-    incrementSmoother.prepare (spec);
-    randomSmoother.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sampleRate, 512, 1 };
+    incrementSmoother.prepare (processSpec);
+    randomSmoother.prepare (processSpec);
     updateIncrement (rateRamp.getNextValue());
     smoothingFrequency = (smoothingOn ? 100.0 : 20000.0) / sampleRate;
     feedback = std::exp (-twoPi * smoothingFrequency);

@@ -28,11 +28,11 @@ void RoomGeometry::prepare (double newSampleRate, int newBlockSize)
 
     maxDelaySamples = (std::uint64_t) std::ceil (std::hypot (maxOffset + earOffset, maxOffset) / speedOfSound * sampleRate) + 4;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 1 };
 
     for (auto* line : { &delayLineLeft, &delayLineRight })
     {
-        line->prepare (spec);
+        line->prepare (processSpec);
         line->setMaximumDelayInSamples ((int) maxDelaySamples);
         line->reset();
     }

@@ -91,7 +91,7 @@ namespace
 
     //==============================================================================
     // A minimal RIFF/WAVE writer, so tests can build valid and deliberately broken files.
-    struct WavSpec
+    struct WavFields
     {
         int channels = 1;
         uint32_t sampleRate = 48000;
@@ -100,28 +100,28 @@ namespace
         int64_t declaredDataBytes = -1;   // -1: the real size
     };
 
-    juce::MemoryBlock makeWav (const WavSpec& spec)
+    juce::MemoryBlock makeWav (const WavFields& wav)
     {
         juce::MemoryOutputStream out;
-        const int bytesPerSample = spec.bitsPerSample / 8;
-        const auto dataBytes = (uint32_t) (spec.declaredDataBytes >= 0 ? spec.declaredDataBytes
-                                                                        : (int64_t) spec.samples.size() * bytesPerSample);
+        const int bytesPerSample = wav.bitsPerSample / 8;
+        const auto dataBytes = (uint32_t) (wav.declaredDataBytes >= 0 ? wav.declaredDataBytes
+                                                                        : (int64_t) wav.samples.size() * bytesPerSample);
         out.write ("RIFF", 4);
         out.writeInt ((int) (36 + dataBytes));
         out.write ("WAVEfmt ", 8);
         out.writeInt (16);
-        out.writeShort (spec.bitsPerSample == 32 ? 3 : 1);
-        out.writeShort ((short) spec.channels);
-        out.writeInt ((int) spec.sampleRate);
-        out.writeInt ((int) (spec.sampleRate * (uint32_t) (spec.channels * bytesPerSample)));
-        out.writeShort ((short) (spec.channels * bytesPerSample));
-        out.writeShort ((short) spec.bitsPerSample);
+        out.writeShort (wav.bitsPerSample == 32 ? 3 : 1);
+        out.writeShort ((short) wav.channels);
+        out.writeInt ((int) wav.sampleRate);
+        out.writeInt ((int) (wav.sampleRate * (uint32_t) (wav.channels * bytesPerSample)));
+        out.writeShort ((short) (wav.channels * bytesPerSample));
+        out.writeShort ((short) wav.bitsPerSample);
         out.write ("data", 4);
         out.writeInt ((int) dataBytes);
 
-        for (auto v : spec.samples)
+        for (auto v : wav.samples)
         {
-            if (spec.bitsPerSample == 32)
+            if (wav.bitsPerSample == 32)
                 out.writeFloat (v);
             else
                 out.writeShort ((short) juce::jlimit (-32768.0f, 32767.0f, v * 32767.0f));
@@ -130,13 +130,13 @@ namespace
         return out.getMemoryBlock();
     }
 
-    WavSpec impulseWav (int length = 1000)
+    WavFields impulseWav (int length = 1000)
     {
-        WavSpec spec;
-        spec.samples.assign ((size_t) length, 0.0f);
-        spec.samples[0] = 0.5f;
-        spec.samples[10] = 0.25f;
-        return spec;
+        WavFields wav;
+        wav.samples.assign ((size_t) length, 0.0f);
+        wav.samples[0] = 0.5f;
+        wav.samples[10] = 0.25f;
+        return wav;
     }
 }
 
@@ -379,9 +379,9 @@ TEST (ConvolverEngine, RejectsBadFilesAndKeepsThePreviousResponse)
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        auto spec = impulseWav();
-        spec.samples[5] = bad;
-        cases.push_back ({ std::isnan (bad) ? "NaN sample" : "infinite sample", makeWav (spec) });
+        auto wav = impulseWav();
+        wav.samples[5] = bad;
+        cases.push_back ({ std::isnan (bad) ? "NaN sample" : "infinite sample", makeWav (wav) });
     }
 
     auto tooLong = impulseWav ((int) (61 * 8000));
