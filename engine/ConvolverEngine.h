@@ -129,6 +129,19 @@ public:
     void resetConvolvers() noexcept;
 
     //==============================================================================
+    /** The rebuild cycle: a change fades out (suspending), rebuilds on the worker and fades in. */
+    enum RebuildState
+    {
+        idle = -1,
+        begin = 0,
+        suspending = 1,
+        rebuilding = 2,
+        resuming = 3
+    };
+
+    /** [audio] Where the rebuild cycle is. */
+    RebuildState getRebuildState() const noexcept { return (RebuildState) rebuildState; }
+
     bool isLoaded() const noexcept    { return loaded.load (std::memory_order_acquire); }   // [any]
     bool isReady() const noexcept     { return ready.load (std::memory_order_acquire); }    // [any]
     bool isBusy() const noexcept      { return busy.load (std::memory_order_acquire); }     // [any]
@@ -150,15 +163,6 @@ public:
     int getTailBlockSize() const noexcept  { return tailBlockSize; }
 
 private:
-    enum RebuildState
-    {
-        idle = -1,
-        begin = 0,
-        suspending = 1,
-        rebuilding = 2,
-        resuming = 3
-    };
-
     enum class Purpose { load, rebuild };   // what a preparation job is run for
 
     static constexpr int countdownIdle = -9999999;   // no rebuild armed
