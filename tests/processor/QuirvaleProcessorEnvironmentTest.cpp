@@ -303,3 +303,81 @@ TEST (QuirvaleProcessorEnvironment, AnOfflineRenderMatchesARealTimeRenderOutside
 
     EXPECT_GT (differing, 0) << "the real-time render waited for the load";
 }
+
+//==================================================================================================
+namespace
+{
+// Counts JUCE's "killing thread by force" messages while it exists.
+struct ThreadKillWatch : juce::Logger
+{
+    std::atomic<int> kills { 0 };
+    ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
+    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        if (message.containsIgnoreCase ("killing thread"))
+            ++kills;
+    }
+};
+
+// Starts a rebuild of engine A's response stretched eight times and runs blocks until it runs.
+bool startSlowRebuild (ProcessorHarness& p)
+{
+    ImpulseResponseSettings slow;
+    slow.gain = 1.0f;
+    slow.stretch = 0.0f;
+    slow.start = 0.0f;
+    slow.end = 1.0f;
+    slow.fadeIn = 0.0f;
+    slow.fadeInCurve = 0.5f;
+    slow.fadeOut = 1.0f;
+    slow.fadeOutCurve = 0.5f;
+    slow.filterType = 0;
+    p->engineA.setSettings (slow, true);
+
+    for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
+        p.step (block);
+
+    return p->engineA.isRebuilding();
+}
+}
+
+// Activation, a switch to "NA" and destruction while threads of ours are working: each cancels
+// them and waits for them to end; none is killed (which would abort the process).
+TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillAThread)
+{
+    ThreadKillWatch watch;
+
+    {
+        // Reactivation at another block size while engine A rebuilds: the forced reload cancels it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p.prepare (2, 2, 48000.0, block * 2);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+        EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    }
+    {
+        // Reactivation with "NA" selected while engine A rebuilds: cancelLoading waits for it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p->params.environment->setValue (choiceValue (20, 32));
+        p.prepare (2, 2, 44100.0, block);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_FALSE (p->engineA.isLoaded());
+    }
+    {
+        // Destruction while the loader thread loads and engine B rebuilds.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p->params.environment->setValue (choiceValue (4, 32));
+        for (int i = 0; i < 200 && ! p->environmentThread.isThreadRunning(); ++i)
+            p.step (block);
+        EXPECT_TRUE (p->environmentThread.isThreadRunning());
+        p.processor.reset();
+    }
+
+    EXPECT_EQ (watch.kills.load(), 0);
+}
