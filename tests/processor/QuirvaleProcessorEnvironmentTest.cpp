@@ -168,3 +168,216 @@ TEST (QuirvaleProcessorEnvironment, IndicesOutOfRangeAreSafe)
     EXPECT_GE (p->currentEnvironment.load(), 0);
     EXPECT_TRUE (allFinite (p.run (noise (2, 4096), 256)));
 }
+
+//==================================================================================================
+// A rebuild (an ER change) still running when the switch unloads the engines: the load cancels it,
+// the switch ends with the new pair loaded, and the unload is not undone by the rebuild's end.
+TEST (QuirvaleProcessorEnvironment, ASwitchDuringARebuildEndsWithTheNewEnvironmentLoaded)
+{
+    SwitchHarness p;
+    p->params.er->setValue (0.3f);
+
+    for (int i = 0; i < 200 && p->engineA.getRebuildState() != torvix::ConvolverEngine::rebuilding; ++i)
+        p.stepAndCheckDry (100 + i);
+    ASSERT_EQ (p->engineA.getRebuildState(), torvix::ConvolverEngine::rebuilding);
+
+    p.select (3);
+    p.runSwitchToEnd (7);
+
+    EXPECT_EQ (p->loadedEnvironment.load(), 3);
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+    EXPECT_FALSE (p->engineA.isRebuilding() || p->engineB.isRebuilding());
+
+    // The pair was loaded with the new ER shape: nothing more to rebuild.
+    p.run (noise (2, 48000), block);
+    EXPECT_FALSE (p->engineA.isRebuildPending() || p->engineB.isRebuildPending());
+}
+
+// An engine slowed on purpose (a rebuild of its response stretched eight times) does not hold the
+// switch: the load cancels the rebuild and the switch ends with the requested pair.
+TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheRequestedEnvironment)
+{
+    SwitchHarness p;
+    ImpulseResponseSettings slow;
+    slow.gain = 1.0f;
+    slow.stretch = 0.0f;
+    slow.start = 0.0f;
+    slow.end = 1.0f;
+    slow.fadeIn = 0.0f;
+    slow.fadeInCurve = 0.5f;
+    slow.fadeOut = 1.0f;
+    slow.fadeOutCurve = 0.5f;
+    slow.filterType = 0;
+    p->engineA.setSettings (slow, true);
+
+    for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
+        p.stepAndCheckDry (200 + i);
+    ASSERT_TRUE (p->engineA.isRebuilding());
+
+    p.select (5);
+    p.runSwitchToEnd (9);
+
+    EXPECT_EQ (p->loadedEnvironment.load(), 5);
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+    EXPECT_FALSE (p->engineA.isRebuilding());
+    EXPECT_FALSE (p->engineA.isRebuildPending());
+}
+
+//==================================================================================================
+namespace
+{
+/** Renders `seconds` of noise with an Environment change at 1.0 s and an ER change at 2.5 s,
+    offline or paced in real time; returns the output and the blocks spent waiting for the load. */
+struct Render
+{
+    juce::AudioBuffer<float> output;
+    int waitingBlocks = 0;
+    int preparedLength = 0;
+};
+
+Render renderWithChanges (bool offline, double seconds)
+{
+    ProcessorHarness p;
+    p->params.decay->setValue (0.0f);   // short responses: the renders meet again soon after a change
+    p->params.softClip->setValue (0.0f);
+    p->setNonRealtime (offline);
+    p.prepare (2, 2, 48000.0, block);
+
+    const int numBlocks = (int) (seconds * 48000.0) / block;
+    Render render;
+    render.output = noise (2, numBlocks * block, 77);
+    juce::MidiBuffer midi;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        if (b == 100)
+            p->params.environment->setValue (choiceValue (2, 32));
+        if (b == 250)
+            p->params.er->setValue (0.3f);
+
+        juce::AudioBuffer<float> view (render.output.getArrayOfWritePointers(), 2, b * block, block);
+        p->processBlock (view, midi);
+        render.waitingBlocks += p->switchState == 3 ? 1 : 0;
+        render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
+                                            p->engineB.getPreparedBuffer().getNumSamples());
+
+        if (! offline)
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / 48000));
+    }
+
+    return render;
+}
+}
+
+// A bounce sounds as playback did: offline, the loads and rebuilds complete inside the blocks that
+// need them, so the render differs from a real-time-paced one only around the two changes, for
+// the fades, the real-time render's wait for the load and one response length; it spends no
+// block waiting for a load beyond the block that loads.
+TEST (QuirvaleProcessorEnvironment, AnOfflineRenderMatchesARealTimeRenderOutsideTheChanges)
+{
+    const double seconds = 4.5;
+    const auto offline = renderWithChanges (true, seconds);
+    const auto realTime = renderWithChanges (false, seconds);
+
+    EXPECT_LE (offline.waitingBlocks, 1);   // the block of the load itself, after the fade-out
+    ASSERT_GT (offline.preparedLength, 0);
+
+    // The real time render's wait stands for its rebuild's wait too (both are loads of a pair).
+    const double settle = 0.125 + 0.075 + 0.05 + (realTime.waitingBlocks * block + offline.preparedLength) / 48000.0 + 0.1;
+    const auto nearAChange = [settle] (int i)
+    {
+        const double t = i / 48000.0;
+        return (t >= 1.0 && t < 1.0 + settle) || (t >= 2.5 && t < 2.5 + settle);
+    };
+    ASSERT_LT (2.5 + settle, seconds);
+
+    int differing = 0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < offline.output.getNumSamples(); ++i)
+            if (std::abs (offline.output.getSample (channel, i) - realTime.output.getSample (channel, i)) > 1.0e-4f)
+            {
+                ++differing;
+                ASSERT_TRUE (nearAChange (i)) << "sample " << i << " of channel " << channel;
+            }
+
+    EXPECT_GT (differing, 0) << "the real-time render waited for the load";
+}
+
+//==================================================================================================
+namespace
+{
+// Counts JUCE's "killing thread by force" messages while it exists.
+struct ThreadKillWatch : juce::Logger
+{
+    std::atomic<int> kills { 0 };
+    ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
+    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        if (message.containsIgnoreCase ("killing thread"))
+            ++kills;
+    }
+};
+
+// Starts a rebuild of engine A's response stretched eight times and runs blocks until it runs.
+bool startSlowRebuild (ProcessorHarness& p)
+{
+    ImpulseResponseSettings slow;
+    slow.gain = 1.0f;
+    slow.stretch = 0.0f;
+    slow.start = 0.0f;
+    slow.end = 1.0f;
+    slow.fadeIn = 0.0f;
+    slow.fadeInCurve = 0.5f;
+    slow.fadeOut = 1.0f;
+    slow.fadeOutCurve = 0.5f;
+    slow.filterType = 0;
+    p->engineA.setSettings (slow, true);
+
+    for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
+        p.step (block);
+
+    return p->engineA.isRebuilding();
+}
+}
+
+// Activation, a switch to "NA" and destruction while threads of ours are working: each cancels
+// them and waits for them to end; none is killed (which would abort the process).
+TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillAThread)
+{
+    ThreadKillWatch watch;
+
+    {
+        // Reactivation at another block size while engine A rebuilds: the forced reload cancels it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p.prepare (2, 2, 48000.0, block * 2);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+        EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    }
+    {
+        // Reactivation with "NA" selected while engine A rebuilds: cancelLoading waits for it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p->params.environment->setValue (choiceValue (20, 32));
+        p.prepare (2, 2, 44100.0, block);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_FALSE (p->engineA.isLoaded());
+    }
+    {
+        // Destruction while the loader thread loads and engine B rebuilds.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p->params.environment->setValue (choiceValue (4, 32));
+        for (int i = 0; i < 200 && ! p->environmentThread.isThreadRunning(); ++i)
+            p.step (block);
+        EXPECT_TRUE (p->environmentThread.isThreadRunning());
+        p.processor.reset();
+    }
+
+    EXPECT_EQ (watch.kills.load(), 0);
+}
