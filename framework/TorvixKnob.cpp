@@ -27,7 +27,8 @@ bool containsDigit (const juce::String& text)
 } // namespace
 
 TorvixKnob::TorvixKnob (const juce::String& componentName)
-    : juce::Slider (componentName)
+    : juce::Slider (componentName),
+      ControlProtocol (static_cast<juce::Component&> (*this))
 {
     valueFont = juce::Font ("TorvixKnob", 14.0f, juce::Font::plain);
     drawingFont = valueFont.boldened();
@@ -36,6 +37,7 @@ TorvixKnob::TorvixKnob (const juce::String& componentName)
 
 TorvixKnob::~TorvixKnob()
 {
+    menu.setLookAndFeel (nullptr);
     label.setLookAndFeel (nullptr);
     editValueBubble.reset();
     bubbleKnob.reset();
@@ -96,7 +98,10 @@ void TorvixKnob::bindParameter (juce::AudioProcessorParameter* parameterToUse, S
 
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderStyle (sliderStyle);
+    parameterLockEnabled = parameterLocked = false;
+    randomLockEnabled = randomLocked = false;
     editValueEnabled = false;
+    lockIcon.setVisible (false);
 
     if (parameter != nullptr)
     {
@@ -109,7 +114,10 @@ void TorvixKnob::bindParameter (juce::AudioProcessorParameter* parameterToUse, S
         setDoubleClickReturnValue (true, parameter->getDefaultValue(), juce::ModifierKeys::altModifier);
 
         if (valueDisplayMode != 3)
-            editValueEnabled = true;
+        {
+            parameterLockEnabled = editValueEnabled = randomLockEnabled = true;
+            updateLockIconVisibility();
+        }
 
         setTitle (parameter->getName (50));
     }
@@ -122,6 +130,8 @@ void TorvixKnob::bindParameter (juce::AudioProcessorParameter* parameterToUse, S
         setDoubleClickReturnValue (true, 0.5, juce::ModifierKeys::altModifier);
         setTitle ({});
     }
+
+    lockIcon.setVisible (false);
 }
 
 void TorvixKnob::attachParameter (juce::Slider::Listener* sliderListener, juce::ActionListener* actionListener)
@@ -180,6 +190,8 @@ void TorvixKnob::setSizeMode (int scale)
         recomputeFrameSizes();
 
     layoutKnob();
+    attachLockIcon (true);
+    lockIcon.setAlwaysOnTop (true);
 }
 
 void TorvixKnob::setKnobRange (double minimum, double maximum, double interval)
@@ -704,25 +716,95 @@ void TorvixKnob::stepFrame (bool forwards)
 //==================================================================================================
 // Mouse
 
-juce::ModifierKeys TorvixKnob::getEffectiveModifiers() const
+void TorvixKnob::openMenu()
 {
-    auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
-
-    if (leftHandedMouse)
-    {
-        const auto flags = mods.getRawFlags();
-        const auto swapped = mods.isRightButtonDown()
-                               ? (flags & ~juce::ModifierKeys::rightButtonModifier) | juce::ModifierKeys::leftButtonModifier
-                               : (flags & ~juce::ModifierKeys::leftButtonModifier) | juce::ModifierKeys::rightButtonModifier;
-        mods = juce::ModifierKeys (swapped);
-    }
-
-    return mods;
+    rebuildMenu();
+    showMenu();
 }
 
-bool TorvixKnob::openMenuIfEnabled (bool)
+void TorvixKnob::rebuildMenu()
 {
-    return false;
+    menu.clear();
+
+    if (editValueEnabled)
+    {
+        menu.addItem (editValueItemId, juce::translate ("Edit Value"));
+
+        if (! (midiLearnEnabled || parameterLockEnabled))
+            return;
+
+        menu.addSeparator();
+    }
+
+    if (midiLearnEnabled)
+    {
+        juce::PopupMenu learnItems;
+        addMidiLearnItems (learnItems);
+        menu.addSubMenu (juce::translate ("MIDI Learn"), learnItems);
+        menu.addSeparator();
+    }
+
+    if (parameterLockEnabled)
+    {
+        juce::PopupMenu lockItems;
+        addLockItems (lockItems);
+        menu.addSubMenu (juce::translate ("Parameter Lock"), lockItems);
+    }
+}
+
+void TorvixKnob::handleMenuResult (int itemId)
+{
+    if (itemId == editValueItemId)
+        openValueEditor();
+    else
+        ControlProtocol::handleMenuResult (itemId);
+}
+
+void TorvixKnob::setParameterLockEnabled (bool enabled)
+{
+    parameterLockEnabled = enabled;
+
+    if (! enabled)
+        lockIcon.setVisible (false);
+
+    updateLockIconVisibility();
+}
+
+void TorvixKnob::setRandomLockEnabled (bool enabled)
+{
+    randomLockEnabled = enabled;
+
+    if (! enabled)
+        randomLocked = false;
+}
+
+void TorvixKnob::setRandomLocked (bool locked)
+{
+    if (randomLockEnabled)
+        randomLocked = locked;
+}
+
+void TorvixKnob::setMidiLearnEnabled (bool enabled)
+{
+    midiLearnEnabled = enabled;
+
+    if (! enabled)
+        midiLearnState = midiIdle;
+}
+
+void TorvixKnob::setMidiLearnCC (int cc)
+{
+    midiCC = cc;
+    midiLearnState = cc == -1 ? midiIdle : midiLearned;
+    rebuildMenu();
+}
+
+void TorvixKnob::setLockIconPosition (int x, int y)
+{
+    if (lockIcon.getParentComponent() == this)
+        lockIcon.setTopLeftPosition (x, y);
+    else
+        lockIcon.setTopLeftPosition (getX() + x, getY() + y);
 }
 
 void TorvixKnob::mouseEnter (const juce::MouseEvent& e)
@@ -785,16 +867,17 @@ void TorvixKnob::mouseDown (const juce::MouseEvent& e)
         if (mods.isRightButtonDown())
         {
             mouseIsDown = false;
-            openMenuIfEnabled (true);
+            openMenu();
             return;
         }
 
         if (editValueBubble != nullptr)
             editValueBubble->startTimer (150);
     }
-    else if (mods.isRightButtonDown() && openMenuIfEnabled (false))
+    else if (mods.isRightButtonDown() && (parameterLockEnabled || randomLockEnabled || midiLearnEnabled))
     {
         mouseIsDown = false;
+        openMenu();
         return;
     }
 
@@ -912,11 +995,13 @@ void TorvixKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void TorvixKnob::visibilityChanged()
 {
     juce::Slider::visibilityChanged();
+    updateLockIconVisibility();
 }
 
 void TorvixKnob::lookAndFeelChanged()
 {
     juce::Slider::lookAndFeelChanged();
+    refreshMenuLookAndFeel();
     drawingFont = valueFont.boldened();
     drawingFontHeight = -1.0f;
 }

@@ -15,6 +15,7 @@
 // thread may write; a stale read only delays the display by one refresh.
 #pragma once
 
+#include "ControlProtocol.h"
 #include "KnobStyle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +28,7 @@ namespace torvix
 {
 
 class TorvixKnob : public juce::Slider,
-                   public juce::ActionBroadcaster,
+                   public ControlProtocol,
                    public juce::Label::Listener,
                    public juce::MultiTimer
 {
@@ -69,7 +70,7 @@ public:
     // Parameter and value
 
     /** Takes the parameter's value unless the mouse is down on the knob; notifies nobody. */
-    void syncFromParameter();
+    void syncFromParameter() override;
     void setValueAndRefreshText (double newValue, juce::NotificationType notification);
 
     /** The normalised value a typed text stands for, or none when the text means nothing to the
@@ -103,7 +104,6 @@ public:
     //==============================================================================================
     // Settings
 
-    void setLeftHandedMouse (bool shouldSwap) noexcept { leftHandedMouse = shouldSwap; }
     void setPopupPlacement (int placement) noexcept { popupPlacement = placement; }
     void setBubbleOpacity (float opacity) noexcept { bubbleOpacity = opacity; }
     void setBubbleOffset (int x, int y) noexcept { bubbleOffsetX = (float) x; bubbleOffsetY = (float) y; }
@@ -120,12 +120,22 @@ public:
     void setLabelEditable (bool editable);
     void setValueFont (const juce::Font& font);
     void stepFrame (bool forwards);
+    void setParameterLockEnabled (bool enabled);
+    void setRandomLockEnabled (bool enabled);
+    void setRandomLocked (bool locked);
+    void setMidiLearnEnabled (bool enabled);
+    void setMidiLearnCC (int cc);
+    void setLockIconPosition (int x, int y);
+
+    //==============================================================================================
+    // Right-click menu: "Edit Value" first, then the "MIDI Learn" and "Parameter Lock" sub-menus.
+    void rebuildMenu() override;
+    void handleMenuResult (int itemId) override;
 
     int getValueDisplayMode() const noexcept { return valueDisplayMode; }
     int getRenderMode() const noexcept { return renderMode; }
     bool isMouseDownOnKnob() const noexcept { return mouseIsDown; }
     juce::Label& getLabel() noexcept { return label; }
-    juce::AudioProcessorParameter* getParameter() const noexcept { return parameter; }
 
     //==============================================================================================
     // juce::Component / juce::Slider
@@ -153,9 +163,7 @@ public:
 
     //==============================================================================================
     // State shared with the window and the bubbles
-    juce::AudioProcessorParameter* parameter = nullptr;
-    bool editValueEnabled = false;
-    bool leftHandedMouse = false;
+    bool editValueEnabled = false;      // offers "Edit Value" (menu and shift-click)
 
     int imageScale = 1;                 // image pixels per component pixel, 1..3
     int imageWidth = 1, imageHeight = 1;
@@ -193,15 +201,8 @@ public:
 
     KnobStyle style;
 
-protected:
-    /** The modifier keys of the press in progress, read in real time, with the buttons swapped
-        for a left-handed user. */
-    virtual juce::ModifierKeys getEffectiveModifiers() const;
-
-    /** Opens the right-click menu; true when the press was taken by it. */
-    virtual bool openMenuIfEnabled (bool editItemOffered);
-
 private:
+    void openMenu();
     void recomputeFrameSizes();
     void layoutKnob();
     void attachLabel();

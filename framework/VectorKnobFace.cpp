@@ -86,13 +86,13 @@ std::optional<VectorKnobFace::Arc> VectorKnobFace::valueArc (const KnobStyle& s,
     {
         const auto m = s.startAngle + sweep * 0.5f;
 
-        if (std::abs (p - 0.5f) <= 0.0025f)
-            return Arc { m - 0.002f * std::abs (sweep), m + 0.002f * std::abs (sweep) };
         if (p > 0.501f)
             return Arc { m, valueAngle };
         if (p < 0.499f)
             return Arc { valueAngle, m };
-        return std::nullopt;
+
+        // At the centre a tiny mark shows that the ring is alive.
+        return Arc { m - 0.002f * std::abs (sweep), m + 0.002f * std::abs (sweep) };
     }
 
     if (p > 0.0f)
