@@ -173,5 +173,5 @@ void AboutWindow::countLogoClick()
 
 bool AboutWindow::isShown() const noexcept
 {
-    return isVisible() && getAlpha() > 0.0f;
+    return isVisible();
 }

@@ -19,15 +19,12 @@ NotificationList::NotificationEntry::NotificationEntry()
 
 NotificationList::NotificationEntry::~NotificationEntry() = default;
 
-void NotificationList::NotificationEntry::setContent (const juce::String& title, const juce::String& text,
+void NotificationList::NotificationEntry::setContent (const juce::String& newTitle, const juce::String& newText,
                                                       const juce::String& newLink, const juce::String& kind)
 {
-    attributedText.clear();
-    attributedText.append (title + "\n", juce::Font (textSize, juce::Font::bold), textColour);
-    attributedText.append (text + "\n", juce::Font (textSize, juce::Font::plain), textColour);
-    attributedText.setJustification (juce::Justification::left);
-    attributedText.setWordWrap (juce::AttributedString::byWord);
-    attributedText.setColour (textColour);
+    title = newTitle;
+    text = newText;
+    buildText();
 
     link = newLink;
     setMouseCursor (hasLink() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
@@ -64,6 +61,26 @@ void NotificationList::NotificationEntry::setContent (const juce::String& title,
 void NotificationList::NotificationEntry::setLast (bool last)
 {
     isLast = last;
+    repaint();
+}
+
+// The typefaces come from the look-and-feel: a bare juce::Font would take the process default.
+void NotificationList::NotificationEntry::buildText()
+{
+    auto& lookAndFeel = getLookAndFeel();
+    const juce::Font bold (textSize, juce::Font::bold), plain (textSize, juce::Font::plain);
+
+    attributedText.clear();
+    attributedText.append (title + "\n", juce::Font (lookAndFeel.getTypefaceForFont (bold)).withHeight (textSize), textColour);
+    attributedText.append (text + "\n", juce::Font (lookAndFeel.getTypefaceForFont (plain)).withHeight (textSize), textColour);
+    attributedText.setJustification (juce::Justification::left);
+    attributedText.setWordWrap (juce::AttributedString::byWord);
+    attributedText.setColour (textColour);
+}
+
+void NotificationList::NotificationEntry::lookAndFeelChanged()
+{
+    buildText();
     repaint();
 }
 

@@ -49,10 +49,14 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
 
 private:
+    void buildText();
+
     bool isLast = true;
     bool hovered = false;
+    juce::String title, text;
     juce::AttributedString attributedText;
     std::unique_ptr<juce::Drawable> icon;
     Icon iconKind = Icon::none;

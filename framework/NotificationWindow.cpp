@@ -97,7 +97,7 @@ void NotificationWindow::mouseDown (const juce::MouseEvent&)
 
 bool NotificationWindow::isShown() const noexcept
 {
-    return isVisible() && getAlpha() > 0.0f;
+    return isVisible();
 }
 
 } // namespace torvix

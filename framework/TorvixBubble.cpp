@@ -31,7 +31,7 @@ void TorvixBubble::setFont (const juce::Font& newFont)
 
 bool TorvixBubble::isShown() const noexcept
 {
-    return isVisible() && getAlpha() > 0.0f;
+    return isVisible();
 }
 
 void TorvixBubble::fadeIn()
@@ -56,7 +56,8 @@ void TorvixBubble::paint (juce::Graphics& g)
     g.setColour (findColour (juce::BubbleComponent::outlineColourId, false));
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
 
-    g.setFont (font);
+    // The look-and-feel picks the typeface; a bare juce::Font would take the process default.
+    g.setFont (juce::Font (getLookAndFeel().getTypefaceForFont (font)).withHeight (font.getHeight()));
     g.setColour (findColour (juce::TooltipWindow::textColourId, true));
     g.drawFittedText (text, getLocalBounds(), juce::Justification::centred, 1);
 }

@@ -27,7 +27,7 @@ public:
     void setFont (const juce::Font& newFont);
     const juce::Font& getFont() const noexcept { return font; }
 
-    /** True while the bubble can be seen: visible with an opacity above 0. */
+    /** True from a fade-in until the next fade-out. */
     bool isShown() const noexcept;
 
     /** Fade in or out over fadeMs, each followed by a change message. */
