@@ -41,8 +41,12 @@
 #include "RoundedBoxWithSeparator.h"
 #include "ScrewComponent.h"
 #include "TexturedPanel.h"
+#include "TorvixBox.h"
+#include "TorvixButton.h"
+#include "TorvixCircularButton.h"
 #include "TorvixKnob.h"
 #include "TorvixLabel.h"
+#include "TorvixSwitch.h"
 #include "TorvixTopBox.h"
 #include "TorvixTopNotificationAmount.h"
 #include "VerticalSeparator.h"
@@ -148,19 +152,32 @@ public:
     torvix::TorvixTopNotificationAmount notificationBadge;
     torvix::ComboboxSubmenu presetBox;
 
+    enum TopBarButton { nameButton, previousButton, nextButton, saveButton, deleteButton, randomButton,
+                        notificationsButton, optionsButton, bypassButton, topBarButtonCount };
+    std::array<torvix::TorvixButton, topBarButtonCount> topBarButtons;
+
     juce::Array<torvix::TorvixKnob*> knobList;
     torvix::TorvixKnob dryKnob, wetKnob, morphKnob, widthKnob, tiltKnob, preDelayKnob, erKnob, decayKnob,
         lfoXRateKnob, lfoYRateKnob, lfoXKnob, lfoYKnob, lfoMorphKnob, lfoWidthKnob, gestureMixKnob,
         gestureCompressorKnob;
 
+    juce::Array<torvix::TorvixButton*> buttonList;
+    torvix::TorvixCircularButton softClipButton;
+    torvix::TorvixSwitch midSideSwitch;
+    torvix::TorvixCircularButton lfoEnableButton, lfoSyncButton, gestureEnableButton, gesturePlayButton;
+
     int lfoSyncShown = -1;          // LFO Sync state the rate knobs' steps were set for
     int gesturePictureIndex = -1;   // Gesture Type index whose picture is shown
 
+    torvix::TorvixCircularButton infoButton;
     InfoComponent infoPanel;
 
+    juce::Array<torvix::TorvixBox*> boxList;
     RoundedBoxWithSeparator environmentFrame;
+    torvix::TorvixBox environmentPictureBox, environmentTextBox;
     RoundedBoxWithSeparator gestureFrame;
     juce::ImageComponent gesturePicture;
+    torvix::TorvixBox gestureBox;
     DisabledOverlay gestureDisabledOverlay;
     XYPadComponent xyPad;
     torvix::RoundedBox xyFrame;
@@ -198,10 +215,17 @@ private:
     void setUpKnob (torvix::TorvixKnob& knob, juce::AudioProcessorParameter* parameter, const juce::Image& strip,
                     int x, int y);
     void updateRateKnobSteps();
+    void setUpEnvironmentBox (torvix::TorvixBox& box, bool withPictures, juce::Rectangle<int> bounds);
+    void setUpHeaderButton (torvix::TorvixCircularButton& button, juce::AudioProcessorParameter* parameter,
+                            juce::Point<int> position, int iconStyle);
+    void setUpCommandButton (TopBarButton which, int iconIndex, juce::Point<int> position, const juce::String& title);
+    void showSpaceInformation();
+    void buildLinksMenu();
     void showGesturePicture();
 
     // Captions (QuirvalePluginWindowCaptions.cpp).
     void createCaptions();
+    void addSectionButtons (int section, juce::Rectangle<int> caption);
     TorvixLabel& addCaption (juce::OwnedArray<TorvixLabel>& array, const juce::String& text,
                              juce::Rectangle<int> bounds);
     void addKnobCaption (juce::OwnedArray<TorvixLabel>& array, const juce::String& text,
@@ -210,6 +234,7 @@ private:
 
     // The pad's handler and the pad's picture of the parameters (QuirvalePluginWindowSync.cpp).
     void xyPadChanged();
+    void syncControls();
     void showParametersOnPad (bool withModulation);
     void addHiddenPanels();
 

@@ -37,6 +37,57 @@ void QuirvalePluginWindow::addKnobCaption (juce::OwnedArray<TorvixLabel>& array,
     addCaption (array, text, { c.getX() - k, c.getBottom() + dy, c.getWidth() + 2 * k, captionHeight });
 }
 
+void QuirvalePluginWindow::setUpHeaderButton (torvix::TorvixCircularButton& button,
+                                               juce::AudioProcessorParameter* parameter, juce::Point<int> position,
+                                               int iconStyle)
+{
+    if (parameter != nullptr)
+        buttonList.add (&button);
+
+    addAndMakeVisible (button);
+    button.setup (parameter, position.x, position.y, iconStyle, 20);
+
+    if (parameter != nullptr)
+        button.attachParameter (this, this);
+}
+
+void QuirvalePluginWindow::addSectionButtons (int section, juce::Rectangle<int> caption)
+{
+    auto& params = quirvaleProcessor->params;
+    const auto at = [caption] (int dx) { return caption.getPosition().translated (dx, 2); };
+
+    switch (section)
+    {
+        case 1:   // LFO
+            setUpHeaderButton (lfoEnableButton, params.lfoEnable, at (48), 0);
+            setUpHeaderButton (lfoSyncButton, params.lfoSync, at (132), 1);
+            break;
+
+        case 2:   // ENVIRONMENT: the information button sits on the caption's plate
+        {
+            const auto plate = captionBackgrounds[2].getBounds();
+            setUpHeaderButton (infoButton, nullptr, { plate.getX() + 127, caption.getY() + 2 }, 3);
+            infoButton.setClickingTogglesState (false);
+            infoButton.onClick = [this] { showSpaceInformation(); };
+            break;
+        }
+
+        case 3:   // GESTURES
+            setUpHeaderButton (gestureEnableButton, params.gestureEnable, at (38), 0);
+            setUpHeaderButton (gesturePlayButton, nullptr, at (142), 4);
+            gesturePlayButton.setClickingTogglesState (true);
+            break;
+
+        case 4:   // MASTER
+            setUpHeaderButton (softClipButton, params.softClip, at (132), 2);
+            softClipButton.setTooltip (juce::translate ("SOFT CLIP"));
+            break;
+
+        default:
+            break;
+    }
+}
+
 void QuirvalePluginWindow::createCaptions()
 {
     sectionCaptions.clear();
@@ -60,12 +111,13 @@ void QuirvalePluginWindow::createCaptions()
                          sections[i].plateWidth, bounds.getHeight() + 1);
 
         addCaption (sectionCaptions, sections[i].text, bounds);
+        addSectionButtons ((int) i, bounds);
     }
 
     // Below their controls; the Mid/Side caption sits 3 pixels lower.
     addKnobCaption (knobCaptions, "MORPH", morphKnob.getBounds(), 15);
     addKnobCaption (knobCaptions, "WIDTH", widthKnob.getBounds(), 30);
-    addKnobCaption (knobCaptions, "MID/SIDE", juce::Rectangle<int> (132, 226, 38, 21), 15, 3);
+    addKnobCaption (knobCaptions, "MID/SIDE", midSideSwitch.getBounds(), 15, 3);
     addKnobCaption (knobCaptions, "RATE 1", lfoXRateKnob.getBounds(), 25);
     addKnobCaption (knobCaptions, "RATE 2", lfoYRateKnob.getBounds(), 25);
     addKnobCaption (lfoAmountCaptions, "X", lfoXKnob.getBounds(), 25);

@@ -50,8 +50,12 @@ void QuirvalePluginWindow::initUI()
 
     createCaptions();
 
+    // Now that every control is in a list.
     for (auto* knob : knobList)
         knob->setLeftHandedMouse (quirvaleProcessor->leftHandedMouse);
+
+    for (auto* button : buttonList)
+        button->setLeftHandedMouse (quirvaleProcessor->leftHandedMouse);
 
     styleCaptions();
 
@@ -112,6 +116,11 @@ void QuirvalePluginWindow::layOutRoom()
     setUpKnob (morphKnob, params.morph, shared.smallKnobBlue, morphX, morphY);
     setUpKnob (widthKnob, params.stereoWidth, shared.smallKnobBlue, morphX + 130, morphY);
 
+    buttonList.add (&midSideSwitch);
+    addAndMakeVisible (midSideSwitch);
+    midSideSwitch.setup (params.midSide, morphX + 75, morphY + 14, 38, 21);
+    midSideSwitch.setColours (juce::Colour (0xffc7bcab), juce::Colour (0xff8f9f6e), juce::Colour (0xff181819));
+
     addAndMakeVisible (midSideLink);
     midSideLink.setBounds (morphX + 55, morphY + 53, 40, 18);
 
@@ -155,6 +164,29 @@ void QuirvalePluginWindow::updateRateKnobSteps()
     lfoYRateKnob.setKnobRange (0.0, 1.0, stepFor (params.lfoYRate));
 }
 
+void QuirvalePluginWindow::setUpEnvironmentBox (torvix::TorvixBox& box, bool withPictures, juce::Rectangle<int> bounds)
+{
+    auto& processor = *quirvaleProcessor;
+    auto* environment = processor.params.environment;
+    const auto& pictures = processor.sharedData->environmentPictures;
+
+    boxList.add (&box);
+    addAndMakeVisible (box);
+    box.clearItems (juce::dontSendNotification);
+
+    for (int i = 0; i < processor.environmentCount; ++i)
+    {
+        const auto picture = withPictures && juce::isPositiveAndBelow (i, (int) pictures.size()) ? pictures[(size_t) i]
+                                                                                              : juce::Image();
+        box.addItemWithImage (environment->choices[i], i + 1, picture, false);
+    }
+
+    box.setup (environment, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    box.attachParameter (this, this);
+    box.setLookAndFeel (processor.lookAndFeel.get());
+    box.applyLookAndFeel();
+}
+
 void QuirvalePluginWindow::layOutEnvironment()
 {
     auto& processor = *quirvaleProcessor;
@@ -164,7 +196,18 @@ void QuirvalePluginWindow::layOutEnvironment()
     addAndMakeVisible (environmentFrame);
     environmentFrame.setBounds (294, xyFrame.getY(), 411, 294);
     styleSectionFrame (environmentFrame);
+
+    // The picture box fills the frame's transparent upper area, which frames it from in front.
+    const auto frame = environmentFrame.getBounds();
+    setUpEnvironmentBox (environmentPictureBox, true, { frame.getX() + 1, frame.getY() + 1, frame.getWidth() - 2,
+                                                        frame.getHeight() - 22 });
     environmentFrame.toFront (false);
+
+    setUpEnvironmentBox (environmentTextBox, false, { frame.getX() + 2, frame.getBottom() - 23, frame.getWidth() - 5, 22 });
+    environmentTextBox.setShowArrow (true, true, -1);
+    environmentTextBox.setLookAndFeel (processor.lookAndFeel.get());
+    environmentTextBox.applyLookAndFeel();
+    environmentTextBox.toFront (false);
 
     const int shapingY = 385;
     const int tiltX = environmentFrame.getX() + 15;
@@ -204,7 +247,18 @@ void QuirvalePluginWindow::layOutGestures()
     gesturePicture.setBounds (gestureFrame.getX() + 1, gestureFrame.getY() + 1, gestureFrame.getWidth() - 2,
                               gestureFrame.getHeight() - 22);
     showGesturePicture();
+    gesturePicture.addMouseListener (&gestureBox, true);   // a press on the picture opens the box
     gestureFrame.toFront (false);
+
+    boxList.add (&gestureBox);
+    addAndMakeVisible (gestureBox);
+    fillGestureBox();
+    gestureBox.setup (params.gestureType, gestureFrame.getX() + 2, gestureFrame.getBottom() - 23,
+                      gestureFrame.getWidth() - 5, 22);
+    gestureBox.attachParameter (this, this);
+    gestureBox.setShowArrow (true, true, -1);
+    gestureBox.setLookAndFeel (processor.lookAndFeel.get());
+    gestureBox.applyLookAndFeel();
 
     const int gestureKnobY = gestureFrame.getY() + 165;
     setUpKnob (gestureMixKnob, params.gestureMix, shared.smallKnobGreen, gestureFrame.getX() + 22, gestureKnobY);
@@ -215,6 +269,7 @@ void QuirvalePluginWindow::layOutGestures()
     gestureDisabledOverlay.setBounds (gesturePicture.getBounds());
     gestureDisabledOverlay.toFront (false);
     gestureDisabledOverlay.setVisible (normalisedValue (params.gestureEnable) < 0.5f);
+    gestureBox.toFront (false);
 }
 
 void QuirvalePluginWindow::layOutMaster()
@@ -238,9 +293,34 @@ void QuirvalePluginWindow::bindKnobs()
         knob->setSizeMode (2);
         knob->setBubbleOffset (0, -7);
     }
+
+    for (auto* button : buttonList)
+        button->attachParameter (this, this);
 }
 
 void QuirvalePluginWindow::fillGestureBox()
 {
-    // Filled with the gesture box.
+    const auto& processor = *quirvaleProcessor;
+    gestureBox.clearItems (juce::dontSendNotification);
+
+    // Groups first, each as a sub-menu; a group name matches its entries ignoring case.
+    for (const auto& group : processor.gestureCategories)
+    {
+        if (group.isEmpty())
+            continue;
+
+        juce::PopupMenu subMenu;
+
+        for (const auto& entry : processor.gestureEntries)
+            if (entry.text.equalsIgnoreCase (group))
+                subMenu.addItem (entry.index, entry.name, true, false);
+
+        if (subMenu.getNumItems() > 0)
+            gestureBox.getRootMenu()->addSubMenu (group, subMenu, true);
+    }
+
+    // Then the files lying directly in the samples folder.
+    for (const auto& entry : processor.gestureEntries)
+        if (entry.text.isEmpty())
+            gestureBox.addItemWithImage (entry.name, entry.index, {}, false);
 }

@@ -32,7 +32,7 @@ void setInGesture (juce::AudioProcessorParameter* parameter, float value)
 juce::AudioProcessorParameter* parameterOf (juce::Slider* slider)
 {
     auto* knob = dynamic_cast<torvix::TorvixKnob*> (slider);
-    return knob != nullptr ? knob->getParameter() : nullptr;
+    return knob != nullptr ? knob->parameter : nullptr;
 }
 } // namespace
 
@@ -55,12 +55,55 @@ void QuirvalePluginWindow::sliderValueChanged (juce::Slider* slider)
         parameter->setValueNotifyingHost ((float) slider->getValue());
 }
 
-void QuirvalePluginWindow::buttonClicked (juce::Button*)
+void QuirvalePluginWindow::buttonClicked (juce::Button* button)
 {
+    auto* control = dynamic_cast<torvix::TorvixButton*> (button);
+
+    if (control != nullptr && control->parameter != nullptr)
+        setInGesture (control->parameter, control->getToggleState() ? 1.0f : 0.0f);
 }
 
-void QuirvalePluginWindow::comboBoxChanged (juce::ComboBox*)
+void QuirvalePluginWindow::comboBoxChanged (juce::ComboBox* comboBox)
 {
+    auto* box = dynamic_cast<torvix::TorvixBox*> (comboBox);
+
+    if (box == nullptr || box->parameter == nullptr)
+        return;
+
+    // The other environment box follows at the next refresh.
+    if (box == &environmentPictureBox || box == &environmentTextBox)
+    {
+        setInGesture (box->parameter, box->getNormalisedValueOfSelection());
+        return;
+    }
+
+    if (box->getSelectedId() == 0)
+        return;
+
+    setInGesture (box->parameter, box->getNormalisedValueOfSelection());
+
+    for (auto* each : boxList)
+        each->syncFromParameter (false);
+}
+
+void QuirvalePluginWindow::syncControls()
+{
+    for (auto* knob : knobList)
+        knob->syncFromParameter();
+
+    for (auto* button : buttonList)
+        button->syncFromParameter();
+
+    for (auto* box : boxList)
+        box->syncFromParameter (false);
+}
+
+void QuirvalePluginWindow::showSpaceInformation()
+{
+    const auto& processor = *quirvaleProcessor;
+    const auto& records = processor.sharedData->spaceRecords;
+    const int space = juce::jlimit (0, (int) records.size() - 1, processor.currentSpace.load());
+    infoPanel.showRecord (records[(size_t) space]);
 }
 
 void QuirvalePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -68,10 +111,9 @@ void QuirvalePluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sour
     if (source != &presetBox)
         return;
 
+    // Shown at once, without waiting for the refresh.
     quirvaleProcessor->loadPreset (presetBox.getCurrentPresetName());
-
-    for (auto* knob : knobList)
-        knob->syncFromParameter();
+    syncControls();
 }
 
 void QuirvalePluginWindow::xyPadChanged()
@@ -122,9 +164,7 @@ void QuirvalePluginWindow::timerCallback (int timerId)
 
     auto& processor = *quirvaleProcessor;
 
-    for (auto* knob : knobList)
-        knob->syncFromParameter();
-
+    syncControls();
     updateRateKnobSteps();
     showParametersOnPad (true);
 

@@ -49,6 +49,8 @@ void QuirvalePluginWindow::initTopBar()
     const int h = getHeight();
 
     knobList.clear();
+    buttonList.clear();
+    boxList.clear();
 
     // Full-window background and the textured panel behind the sections.
     addAndMakeVisible (backgroundImage);
@@ -81,28 +83,123 @@ void QuirvalePluginWindow::initTopBar()
     pluginNameLabel.setText (juce::String ("Quirvale").toUpperCase(), juce::dontSendNotification);
     pluginNameLabel.setColour (juce::Label::textColourId, lightText);
 
-    // The preset frame, centred.
+    // The name button over logo and name opens the links menu.
+    auto& name = topBarButtons[nameButton];
+    addAndMakeVisible (name);
+    name.setBounds (0, 0, pluginNameLabel.getWidth() + 35, 46);
+    name.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    name.onClick = [this]
+    {
+        linksMenu.showMenuAsync (juce::PopupMenu::Options()
+                                     .withTargetComponent (&topBarButtons[nameButton])
+                                     .withStandardItemHeight (24));
+    };
+
+    // The preset frame, centred: previous above next, the preset box, save, delete, randomizer.
     const int x0 = (w - 322) / 2;
     addAndMakeVisible (presetTopBox);
     presetTopBox.setBounds (x0 - 1, 8, 322, 29);
     styleTopFrame (presetTopBox);
 
+    setUpCommandButton (previousButton, 0, { x0 + 1, 9 }, "Prev Preset");
+    topBarButtons[previousButton].onClick = [this] { presetBox.selectPreviousPreset(); };
+    setUpCommandButton (nextButton, 2, { x0 + 1, 23 }, "Next Preset");
+    topBarButtons[nextButton].onClick = [this] { presetBox.selectNextPreset(); };
+
+    const auto& next = topBarButtons[nextButton];
     addAndMakeVisible (presetBox);
-    presetBox.setBounds (x0 + 1 + 21, 9, 202, 25);
+    presetBox.setBounds (next.getRight(), 9, 202, 25);
     presetBox.addChangeListener (this);
     presetBox.selectPresetByName (processor.currentPresetName, false, true);
     presetBox.setTitle ("Preset Box");
     presetBox.setMenuLookAndFeel (processor.lookAndFeel.get());
 
-    // The right-hand frame with the notifications badge.
+    const int xs = presetBox.getRight() + 1;
+    setUpCommandButton (saveButton, 4, { xs, 9 }, "Save Preset");
+    setUpCommandButton (deleteButton, 6, { xs + 32, 9 }, "Delete Preset");
+    setUpCommandButton (randomButton, 8, { xs + 64, 9 }, "Randomizer");
+
+    // The right-hand frame: notifications with the badge, options, bypass.
     addAndMakeVisible (rightTopBox);
     rightTopBox.setBounds (889, 8, 92, 29);
     styleTopFrame (rightTopBox);
 
-    const juce::Point<int> notificationsButton (894, 12);
+    auto& notifications = topBarButtons[notificationsButton];
+    setUpCommandButton (notificationsButton, 10, { 894, 12 }, "Notifications");
+    notifications.setClickingTogglesState (true);
+
     addAndMakeVisible (notificationBadge);
-    notificationBadge.setBounds (notificationsButton.x + 12, notificationsButton.y - 3, 11, 16);
+    notificationBadge.setBounds (notifications.getX() + 12, notifications.getY() - 3, 11, 16);
     notificationBadge.count = processor.notifications.getUnreadCount();
     notificationBadge.repaint();
-    notificationWindow.setAnchor (notificationsButton.x + 19, notificationsButton.y + 3);
+    notificationWindow.setAnchor (notifications.getX() + 19, notifications.getY() + 3);
+
+    setUpCommandButton (optionsButton, 12, { 924, 12 }, "Options");
+    topBarButtons[optionsButton].onClick = [this]
+    {
+        initMorePopupMenu();
+        optionsMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&topBarButtons[optionsButton]));
+    };
+
+    // Bypass is always locked: it has no lock menu and the randomizer never touches it.
+    auto& bypass = topBarButtons[bypassButton];
+    buttonList.add (&bypass);
+    addAndMakeVisible (bypass);
+    bypass.setupWithParameter (processor.params.bypass, iconImages[15], iconImages[14], 954, 12);
+    bypass.attachParameter (this, nullptr);
+    bypass.parameterLockEnabled = false;
+    bypass.parameterLocked = true;
+    bypass.lockIcon.setVisible (false);
+    bypass.setImageScale (2);
+    bypass.setTitle ("Bypass");
+
+    buildLinksMenu();
+}
+
+void QuirvalePluginWindow::buildLinksMenu()
+{
+    struct LinkEntry
+    {
+        const char* text;
+        const char* icon;
+        int iconSize;
+        const char* address;
+    };
+
+    const LinkEntry links[] = {
+        { "www.orvalis.com", BinaryData::orvalis_logo_svg, BinaryData::orvalis_logo_svgSize, "https://www.orvalis.com" },
+        { "Join our Discord server", BinaryData::discord_svg, BinaryData::discord_svgSize, "https://discord.gg/orvalis" },
+        { "Follow us on Instagram", BinaryData::instagram_svg, BinaryData::instagram_svgSize, "https://www.instagram.com/orvalis" },
+        { "Follow us on Bluesky", BinaryData::twitter_svg, BinaryData::twitter_svgSize, "https://bsky.app/profile/orvalis.com" },
+        { "Follow us on Facebook", BinaryData::facebook_svg, BinaryData::facebook_svgSize, "https://www.facebook.com/orvalis" },
+        { "Watch us on Youtube", BinaryData::youtube_svg, BinaryData::youtube_svgSize, "https://www.youtube.com/@orvalis" },
+    };
+
+    linksMenu.clear();
+
+    for (size_t i = 0; i < std::size (links); ++i)
+    {
+        juce::PopupMenu::Item item (links[i].text);
+        item.image = juce::Drawable::createFromImageData (links[i].icon, (size_t) links[i].iconSize);
+
+        if (item.image != nullptr)
+            item.image->replaceColour (juce::Colours::black, juce::Colour (0xff202020));
+
+        item.action = [address = juce::String (links[i].address)] { juce::URL (address).launchInDefaultBrowser(); };
+        linksMenu.addItem (std::move (item));
+
+        if (i == 0)
+            linksMenu.addSeparator();
+    }
+}
+
+void QuirvalePluginWindow::setUpCommandButton (TopBarButton which, int iconIndex, juce::Point<int> position,
+                                               const juce::String& title)
+{
+    auto& button = topBarButtons[(size_t) which];
+    addAndMakeVisible (button);
+    button.setupWithAttachment (iconImages[(size_t) iconIndex + 1], iconImages[(size_t) iconIndex], position.x,
+                                position.y, this);
+    button.setImageScale (2);
+    button.setTitle (title);
 }
