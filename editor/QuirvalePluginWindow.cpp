@@ -1,4 +1,4 @@
-// Construction, teardown, the OpenGL attachment and the picture refresh of the window.
+// Construction, teardown and the OpenGL attachment of the window.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
@@ -55,11 +55,6 @@ void QuirvalePluginWindow::addHiddenPanels()
 
 QuirvalePluginWindow::~QuirvalePluginWindow()
 {
-    // SharedData outlives the window: it must not keep calling a window that is gone.
-    if (auto& shared = quirvaleProcessor->sharedData)
-        if (auto* callback = shared->onPicturesRendered.target<PictureCallback>(); callback != nullptr && callback->window == this)
-            shared->onPicturesRendered = nullptr;
-
     stopTimer (refreshTimerId);
     stopTimer (lockRestoreTimerId);
     openGLContext.detach();
@@ -107,28 +102,4 @@ void QuirvalePluginWindow::mouseDown (const juce::MouseEvent&)
     // A press on the background keeps an open value editor alive a little longer.
     for (auto* knob : knobList)
         knob->restartBubbleTimer();
-}
-
-void QuirvalePluginWindow::updateGraphics()
-{
-    const juce::MessageManagerLock lock;
-
-    initTopBar();
-    initUI();
-    ++graphicsUpdates;
-    repaint();
-}
-
-void QuirvalePluginWindow::PictureCallback::operator()() const
-{
-    // The window is destroyed on the message thread, so checking it under the lock is safe.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-    if (lock.lockWasGained() && window != nullptr)
-        window->updateGraphics();
-}
-
-std::function<void()> QuirvalePluginWindow::makeUpdateGraphicsCallback()
-{
-    return PictureCallback { this };
 }

@@ -14,9 +14,9 @@
 //   QuirvalePluginWindowDrop.cpp      gesture files dragged onto the window
 // initTopBar and initUI can run again at any time and rebuild what they made without duplicates.
 //
-// Threads: everything runs on the message thread, except that after a picture re-render
-// SharedData's thread runs updateGraphics (initTopBar and initUI) while holding the
-// message-manager lock.
+// Threads: everything runs on the message thread. A picture refresh renders on SharedData's
+// thread, which hands the result back to the message thread; its completion reaches this window
+// only while the window exists.
 // Ownership: owned by its editor; holds non-owning pointers to the processor and the editor,
 // both of which outlive it. Every control is a member; the three control lists do not own.
 #pragma once
@@ -51,6 +51,7 @@
 #include "TorvixTopNotificationAmount.h"
 #include "VerticalSeparator.h"
 #include "XYPadComponent.h"
+#include "PresetDeletion.h"
 
 #include <array>
 #include <functional>
@@ -92,14 +93,10 @@ public:
         detaches it when the setting is off. [message] */
     void updateOpenGLAttachment();
 
-    /** Rebuilds the interface from SharedData's re-rendered pictures. Holds the message-manager
-        lock for its whole body; called on SharedData's picture thread, or on the message thread. [any] */
+    /** The picture refresh: shows the loading overlay and asks SharedData to re-render the
+        pictures with the processor's brightness and contrast; picturesRendered rebuilds the
+        interface once they are published. Returns at once. [message] */
     void updateGraphics();
-
-    /** A completion callback for SharedData's picture thread that runs updateGraphics only while
-        this window still exists, and gives up when the calling thread is asked to exit rather than
-        waiting for the message thread. The window's destructor removes it from SharedData. [message] */
-    std::function<void()> makeUpdateGraphicsCallback();
 
     int getGraphicsUpdateCount() const noexcept { return graphicsUpdates; }   // [message]
 
@@ -197,14 +194,45 @@ public:
     QuirvaleEditor* quirvaleEditor;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
-private:
-    // The completion callback handed to SharedData; its type lets the destructor recognise it.
-    struct PictureCallback
-    {
-        juce::Component::SafePointer<QuirvalePluginWindow> window;
-        void operator()() const;
-    };
+    //==============================================================================================
+    // Top-bar actions, options, locks, randomizer and file drop, each in its own file:
+    //   QuirvalePluginWindowPresets.cpp     save, delete, notifications, the randomizer button
+    //   QuirvalePluginWindowRandomizer.cpp  randomizeParameters
+    //   QuirvalePluginWindowOptions.cpp     initMorePopupMenu and the picture refresh
+    //   QuirvalePluginWindowLocks.cpp       lock messages and the processor's lock list
+    //   QuirvalePluginWindowDrop.cpp        gesture files dropped on the window
+    void connectTopBarActions();
+    void savePreset();
+    void deletePreset();
+    void showNotifications();
+    void randomizeParameters();
+    void updateLockedParameters();
 
+    /** Brings the controls' lock marks in line with the processor's list; run after each layout
+        pass and whenever the list changed outside the window (a state load). */
+    void restoreLocks();
+
+    /** The processor's settings file: window size, brightness, contrast, the two flags. */
+    void saveProductSettings();
+
+    /** The rebuild after re-rendered pictures are published: initTopBar and initUI, and the
+        overlay hidden once every refresh this window asked for is served. [message] */
+    void picturesRendered();
+
+    /** Copies a dropped file into the samples folder's "User" sub-folder and selects it. */
+    void dropGestureFile (const juce::File& file);
+
+    // Tell the user about a failure and ask before deleting (asynchronous message boxes);
+    // tests replace them.
+    std::function<void (const juce::String& title, const juce::String& message)> reportProblem;
+    std::function<void (const juce::String& title, const juce::String& message, std::function<void()> action)> askToConfirm;
+    // Moves a deleted preset away; tests replace it.
+    PresetDeletion::TrashMover trashMover = PresetDeletion::desktopTrash();
+
+    juce::StringArray appliedLockNames;   // the processor's lock list the controls last followed
+    int pendingPictureRenders = 0;        // picture refreshes asked for and not yet served
+
+private:
     // Sections of initUI (QuirvalePluginWindowLayout.cpp).
     void layOutFrame();
     void layOutRoom();

@@ -1,16 +1,87 @@
-// Audio files dragged onto the gesture section.
+// Audio files dragged onto the gesture section: the overlay follows the pointer over the section,
+// and a dropped file is copied into the samples folder's "User" sub-folder and selected.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
 
 #include "QuirvalePluginWindow.h"
 
-bool QuirvalePluginWindow::isInterestedInFileDrag (const juce::StringArray&)
+#include "GestureFileDrop.h"
+#include "GestureScan.h"
+
+namespace
 {
-    return false;
+// Both edges count.
+bool insideTarget (const juce::Component& overlay, int x, int y)
+{
+    const auto r = overlay.getBounds();
+    return x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom();
+}
+} // namespace
+
+bool QuirvalePluginWindow::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return GestureFileDrop::isCandidate (files);
 }
 
-void QuirvalePluginWindow::filesDropped (const juce::StringArray&, int, int) {}
-void QuirvalePluginWindow::fileDragEnter (const juce::StringArray&, int, int) {}
-void QuirvalePluginWindow::fileDragMove (const juce::StringArray&, int, int) {}
-void QuirvalePluginWindow::fileDragExit (const juce::StringArray&) {}
+void QuirvalePluginWindow::fileDragEnter (const juce::StringArray&, int x, int y)
+{
+    dragOverlay.setVisible (insideTarget (dragOverlay, x, y));
+}
+
+void QuirvalePluginWindow::fileDragMove (const juce::StringArray&, int x, int y)
+{
+    dragOverlay.setVisible (insideTarget (dragOverlay, x, y));
+}
+
+void QuirvalePluginWindow::fileDragExit (const juce::StringArray&)
+{
+    dragOverlay.setVisible (false);
+}
+
+void QuirvalePluginWindow::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    const bool inside = insideTarget (dragOverlay, x, y);
+    dragOverlay.setVisible (false);
+
+    if (! inside || ! GestureFileDrop::isCandidate (files))
+        return;
+
+    const juce::File file (files[0]);
+
+    if (file.existsAsFile())
+        dropGestureFile (file);
+}
+
+void QuirvalePluginWindow::dropGestureFile (const juce::File& file)
+{
+    auto& processor = *quirvaleProcessor;
+
+    if (! GestureFileDrop::canDecode (file))
+    {
+        reportProblem ("Gesture File Not Added", "\"" + file.getFileName() + "\" is not an audio file that can be read.");
+        return;
+    }
+
+    const auto copy = GestureFileDrop::copyInto (file, windowSettings.getSamplesFolder().getChildFile ("User"));
+
+    if (copy.result.failed())
+    {
+        reportProblem ("Gesture File Not Added", copy.result.getErrorMessage());
+        return;
+    }
+
+    // The rescan hands the new list to the loader under its lock.
+    processor.scanGestureFiles (true);
+    fillGestureBox();
+
+    auto* gestureType = processor.params.gestureType;
+    const int index = GestureScan::indexOfFile (processor.gestureEntries, copy.file);
+
+    if (gestureType == nullptr || index < 0)
+        return;
+
+    gestureType->beginChangeGesture();
+    gestureType->setValueNotifyingHost (gestureType->convertTo0to1 ((float) index));
+    gestureType->endChangeGesture();
+}

@@ -46,7 +46,8 @@ void QuirvalePluginWindow::initUI()
     layOutMaster();
     bindKnobs();
 
-    startTimer (lockRestoreTimerId, lockRestoreDelayMs);
+    // At once, so a lock chosen right after a layout pass is never overwritten by a late restore.
+    restoreLocks();
 
     createCaptions();
 

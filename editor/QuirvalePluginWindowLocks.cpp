@@ -1,10 +1,51 @@
-// The controls' action messages: lock commands from their right-click menus.
+// Parameter locks on the window's side: the controls' lock messages, the processor's list of
+// locked parameter names kept in step with the controls, and the controls brought back in line
+// with that list after each layout pass and after a state load changed it.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
 
 #include "QuirvalePluginWindow.h"
 
-void QuirvalePluginWindow::actionListenerCallback (const juce::String&)
+#include "ParameterLocks.h"
+
+namespace
 {
+ParameterLocks::Controls allControls (const QuirvalePluginWindow& w)
+{
+    auto controls = ParameterLocks::asControls (w.knobList);
+    controls.addArray (ParameterLocks::asControls (w.buttonList));
+    controls.addArray (ParameterLocks::asControls (w.boxList));
+    return controls;
+}
+} // namespace
+
+void QuirvalePluginWindow::actionListenerCallback (const juce::String& message)
+{
+    // The random-lock and MIDI-learn messages stay with their controls.
+    if (message == torvix::ControlProtocol::lockParameterAll)
+        ParameterLocks::setAll (allControls (*this), true);
+    else if (message == torvix::ControlProtocol::unlockParameterAll)
+        ParameterLocks::setAll (allControls (*this), false);
+    else if (message != torvix::ControlProtocol::lockParameterUpdate)
+        return;
+
+    updateLockedParameters();
+}
+
+void QuirvalePluginWindow::updateLockedParameters()
+{
+    auto& processor = *quirvaleProcessor;
+    processor.lockedParameterNames = ParameterLocks::collect (ParameterLocks::asControls (knobList),
+                                                              ParameterLocks::asControls (buttonList),
+                                                              ParameterLocks::asControls (boxList));
+    processor.lockedParameterText = processor.lockedParameterNames.joinIntoString ("|");
+    appliedLockNames = processor.lockedParameterNames;
+}
+
+void QuirvalePluginWindow::restoreLocks()
+{
+    const auto& names = quirvaleProcessor->lockedParameterNames;
+    ParameterLocks::apply (allControls (*this), names);
+    appliedLockNames = names;
 }

@@ -175,4 +175,9 @@ void QuirvalePluginWindow::timerCallback (int timerId)
         showGesturePicture();
 
     gestureDisabledOverlay.setVisible (! isOn (processor.params.gestureEnable));
+    topBarButtons[notificationsButton].setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+
+    // A state load replaced the processor's lock list: show its locks.
+    if (processor.lockedParameterNames != appliedLockNames)
+        restoreLocks();
 }

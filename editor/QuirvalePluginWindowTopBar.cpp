@@ -154,6 +154,7 @@ void QuirvalePluginWindow::initTopBar()
     bypass.setTitle ("Bypass");
 
     buildLinksMenu();
+    connectTopBarActions();
 }
 
 void QuirvalePluginWindow::buildLinksMenu()

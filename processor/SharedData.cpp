@@ -119,8 +119,9 @@ SharedData::SharedData()
 
 SharedData::~SharedData()
 {
-    // A re-render still running waits for the message-manager lock with this thread as its exit
-    // check, so stopping it cannot wait on a message thread that is waiting here.
+    // The thread waits only for its own event, never for the message thread.
+    signalThreadShouldExit();
+    requestEvent.signal();
     stopThread (-1);
 }
 
@@ -280,31 +281,71 @@ void SharedData::renderPicturesNow (float newBrightness, float newContrast)
     publish (renderPictures (newBrightness, newContrast));
 }
 
+void SharedData::requestRender (float newBrightness, float newContrast, std::function<void()> done)
+{
+    brightness = newBrightness;
+    contrast = newContrast;
+    {
+        const std::lock_guard<std::mutex> lock (requestMutex);
+        requestPending = true;
+        requestedBrightness = newBrightness;
+        requestedContrast = newContrast;
+        requestCallbacks.push_back (std::move (done));
+    }
+
+    // The thread stays up between requests, waiting on its event; it starts with the first one.
+    if (! isThreadRunning())
+        startThread();
+
+    requestEvent.signal();
+}
+
 void SharedData::run()
 {
-    float withBrightness = 0.0f, withContrast = 0.0f;
+    while (! threadShouldExit())
     {
-        const juce::MessageManagerLock lock (this);
+        float withBrightness = 0.0f, withContrast = 0.0f;
+        std::vector<std::function<void()>> callbacks;
+        {
+            const std::lock_guard<std::mutex> lock (requestMutex);
 
-        if (! lock.lockWasGained())
+            if (requestPending)
+            {
+                requestPending = false;
+                withBrightness = requestedBrightness;
+                withContrast = requestedContrast;
+                callbacks.swap (requestCallbacks);
+            }
+        }
+
+        if (callbacks.empty())
+        {
+            requestEvent.wait (-1);
+            continue;
+        }
+
+        auto set = renderPictures (withBrightness, withContrast);
+
+        if (threadShouldExit())
             return;
 
-        withBrightness = brightness;
-        withContrast = contrast;
+        // Publishing happens on the message thread, where the pictures are read; the weak
+        // reference drops the set when the object has gone meanwhile.
+        juce::MessageManager::callAsync ([weak = weak_from_this(), set = std::move (set), callbacks = std::move (callbacks)]() mutable
+        {
+            const auto self = weak.lock();
+
+            if (self == nullptr)
+                return;
+
+            self->publish (std::move (set));
+
+            for (auto& callback : callbacks)
+                if (callback != nullptr)
+                    callback();
+
+            if (auto observer = self->onPicturesRendered)
+                observer();
+        });
     }
-
-    auto set = renderPictures (withBrightness, withContrast);
-    std::function<void()> callback;
-    {
-        const juce::MessageManagerLock lock (this);
-
-        if (! lock.lockWasGained())
-            return;
-
-        publish (std::move (set));
-        callback = onPicturesRendered;
-    }
-
-    if (callback != nullptr && ! threadShouldExit())
-        callback();
 }

@@ -6,13 +6,17 @@
 // Threading: the impulse-response table and the space records are fixed after construction and
 // may be read from any thread. The pictures are read and replaced on the message thread only:
 // a re-render on the object's own thread ("QuirvaleGraphicUpdate") decodes and adjusts a new set
-// off to the side and publishes it whole under the message-manager lock, then calls
-// onPicturesRendered on that thread. The destructor stops and joins that thread first.
+// off to the side, then posts it to the message thread, which publishes it whole and calls the
+// requesters back. The thread never waits for the message thread, so the destructor (which
+// stops and joins it) cannot deadlock with an editor.
 #pragma once
 
 #include "EnvironmentRecord.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <mutex>
+#include <vector>
 
 #include <array>
 #include <atomic>
@@ -29,7 +33,7 @@ struct ImpulseResponseData
 // Entry 2e is part A and entry 2e + 1 part B of environment e.
 using ImpulseResponseTable = std::array<ImpulseResponseData, 12>;
 
-class SharedData : public juce::Thread
+class SharedData : public juce::Thread, public std::enable_shared_from_this<SharedData>
 {
 public:
     ~SharedData() override;
@@ -52,6 +56,13 @@ public:
         publishes them; leaves onPicturesRendered alone. [message] */
     void renderPicturesNow (float newBrightness, float newContrast);
 
+    /** Asks for the pictures re-rendered with these settings on this object's thread. The new
+        set is published later on the message thread, where `done` is then called, followed by
+        onPicturesRendered. Requests made while a render runs are served together by one more
+        render with the latest settings, so every `done` runs exactly once, after a render that
+        includes its settings (unless the object is destroyed first). Never blocks. [message] */
+    void requestRender (float newBrightness, float newContrast, std::function<void()> done);
+
     //==============================================================================================
     // Pictures: read on the message thread.
     juce::Image backgroundImage;
@@ -66,8 +77,8 @@ public:
     std::array<EnvironmentRecord, 3> spaces;          // record e / 2 describes environment e
     std::array<EnvironmentRecord, 3>& spaceRecords = spaces;
 
-    // Settings of the next re-render and the routine called after it; written on the message
-    // thread before startThread.
+    // Settings of the last render asked for, and a routine called on the message thread after
+    // every render of the thread is published. [message]
     float brightness = 0.0f;
     float contrast = 0.0f;
     std::function<void()> onPicturesRendered;
@@ -77,7 +88,8 @@ private:
 
     SharedData();
 
-    // Re-renders with `brightness` and `contrast`, publishes, then calls onPicturesRendered. [worker]
+    // Serves the requests until asked to exit: renders, then posts the set and the requests'
+    // callbacks to the message thread. [worker]
     void run() override;
 
     // Builds a new set from the embedded data; touches no member but the sequence counter. [any]
@@ -88,6 +100,14 @@ private:
 
     std::atomic<std::uint64_t> renderCount { 0 };   // sequence number of the last started render
     std::uint64_t publishedRender = 0;               // sequence number of the set in place [message]
+
+    // The request waiting for the thread: settings and the callbacks of every request since the
+    // last render began. Guarded by requestMutex (held only to copy or swap).
+    std::mutex requestMutex;
+    bool requestPending = false;
+    float requestedBrightness = 0.0f, requestedContrast = 0.0f;
+    std::vector<std::function<void()>> requestCallbacks;
+    juce::WaitableEvent requestEvent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)
 };

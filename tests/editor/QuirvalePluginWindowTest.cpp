@@ -320,23 +320,3 @@ TEST_F (QuirvalePluginWindowTest, GestureGroupsComeFirstAndMatchIgnoringCase)
     EXPECT_EQ (items.getItem().itemID, 1);
     EXPECT_FALSE (items.next()) << "an empty group is dropped";
 }
-
-TEST_F (QuirvalePluginWindowTest, ClosingTheWindowRemovesItsPictureCallbackOnly)
-{
-    ASSERT_NE (window, nullptr);
-    auto shared = processor.sharedData;
-
-    shared->onPicturesRendered = window->makeUpdateGraphicsCallback();
-    editor.reset();
-    EXPECT_FALSE (shared->onPicturesRendered);
-
-    // Another window's callback stays.
-    editor.reset (dynamic_cast<QuirvaleEditor*> (processor.createEditor()));
-    bool called = false;
-    shared->onPicturesRendered = [&called] { called = true; };
-    editor.reset();
-    ASSERT_TRUE (shared->onPicturesRendered);
-    shared->onPicturesRendered();
-    EXPECT_TRUE (called);
-    shared->onPicturesRendered = nullptr;
-}

@@ -6,6 +6,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 juce::Image twoPixels (juce::Colour first, juce::Colour second)
@@ -121,26 +124,40 @@ TEST (SharedData, RoundedCornersAreTransparentOnlyWhereAsked)
     EXPECT_EQ (picture.getPixelAt (39, 29).getAlpha(), 0);
 }
 
-TEST (SharedData, ThreadPublishesTheRenderThenCallsBack)
+TEST (SharedData, RequestsArePublishedOnTheMessageThreadAndEachCalledBackOnce)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto shared = SharedData::getInstance();
+    const auto messageThread = std::this_thread::get_id();
 
-    std::atomic<int> calls { 0 };
-    shared->brightness = 0.2f;
-    shared->onPicturesRendered = [&calls] { ++calls; };
-    shared->startThread();
+    std::vector<int> calls;
+    bool onMessageThread = true;
+    int observed = 0;
+    shared->onPicturesRendered = [&] { ++observed; };
 
-    EXPECT_TRUE (dispatchUntil ([&] { return calls.load() == 1 && ! shared->isThreadRunning(); }));
-
-    // Two renders with the same settings give the same pictures.
+    // Three requests in a row: whichever render serves them, each is called back once and the
+    // last settings asked for are the ones in place at the end.
     const auto before = shared->environmentPictures[0];
-    shared->startThread();
-    EXPECT_TRUE (dispatchUntil ([&] { return calls.load() == 2 && ! shared->isThreadRunning(); }));
+    for (int i = 0; i < 3; ++i)
+        shared->requestRender (0.1f * (float) i, 0.0f, [&, i]
+        {
+            onMessageThread = onMessageThread && std::this_thread::get_id() == messageThread;
+            calls.push_back (i);
+        });
+
+    EXPECT_EQ (calls.size(), 0u);   // nothing runs inside the request
+    ASSERT_TRUE (dispatchUntil ([&] { return calls.size() == 3; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (calls, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_TRUE (onMessageThread);
+    EXPECT_GE (observed, 1);
+    EXPECT_LE (observed, 3);
+
+    const auto expected = SharedData::applyBrightnessContrast (before, 0.2f, 0.0f);
     if (before.isValid())
     {
-        EXPECT_NE (shared->environmentPictures[0], before);   // a new image object
-        EXPECT_EQ (shared->environmentPictures[0].getPixelAt (400, 300), before.getPixelAt (400, 300));
+        EXPECT_EQ (shared->environmentPictures[0].getPixelAt (400, 300), expected.getPixelAt (400, 300));
     }
 
     shared->onPicturesRendered = nullptr;
@@ -152,12 +169,11 @@ TEST (SharedData, ReleasingDuringARenderJoinsTheThreadWithoutCallingBack)
     std::atomic<int> calls { 0 };
     {
         auto shared = SharedData::getInstance();
-        shared->contrast = 0.3f;
-        shared->onPicturesRendered = [&calls] { ++calls; };
-        shared->startThread();
-        // The last holder goes while the thread waits for the message thread, which is here.
+        shared->requestRender (0.0f, 0.3f, [&calls] { ++calls; });
+        // The last holder goes while the render may still run; the message thread is here and
+        // does not pump, so a thread waiting for it would hang this test.
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (calls.load(), 0);
     EXPECT_FALSE (SharedData::getInstance()->onPicturesRendered);
 }

@@ -1,0 +1,29 @@
+// PresetDeletion: the rules of the top bar's Delete button. The preset to delete is fixed when
+// the confirmation opens, the init preset (no file) is never deleted, and a failed move to the
+// desktop trash is reported instead of being taken for success.
+//
+// Stateless; message thread.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+struct PresetDeletion
+{
+    /** True when the preset box shows a preset file that exists; false for the init preset,
+        whose path is empty. */
+    static bool canDelete (const juce::String& presetPath);
+
+    /** "Are you sure you want to delete " + the file name without extension + "?". */
+    static juce::String question (const juce::String& presetPath);
+
+    using TrashMover = std::function<bool (const juce::File&)>;
+
+    /** The desktop trash (juce::File::moveToTrash). */
+    static TrashMover desktopTrash();
+
+    /** Moves the file with the mover; a failure names the file. A file that has gone meanwhile
+        counts as a failure too, so nothing is reported as deleted that was not. */
+    static juce::Result moveToTrash (const juce::File& file, const TrashMover& mover);
+};

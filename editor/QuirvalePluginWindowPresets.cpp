@@ -1,0 +1,141 @@
+// The top bar's actions: saving and deleting presets, the notifications panel and the randomizer
+// button. initTopBar builds the buttons; connectTopBarActions gives them their click handlers.
+
+// The processor header goes first: it orders the JUCE modules so that X11's macros come last.
+#include "QuirvaleProcessor.h"
+
+#include "QuirvalePluginWindow.h"
+
+#include "Dialogs.h"
+#include "NotificationEntry.h"
+#include "PluginNotifications.h"
+
+namespace
+{
+constexpr const char* presetExtension = ".ovp";
+constexpr const char* userPresetFolder = "User";
+constexpr const char* factoryMarker = "factory";   // presets shipped with the product are saved as copies
+} // namespace
+
+void QuirvalePluginWindow::connectTopBarActions()
+{
+    if (reportProblem == nullptr)
+        reportProblem = [this] (const juce::String& title, const juce::String& message)
+        { torvix::Dialogs::showProblem (this, title, message); };
+
+    if (askToConfirm == nullptr)
+        askToConfirm = [this] (const juce::String& title, const juce::String& message, std::function<void()> action)
+        { torvix::Dialogs::confirm (this, title, message, std::move (action)); };
+
+    topBarButtons[saveButton].onClick = [this] { savePreset(); };
+    topBarButtons[deleteButton].onClick = [this] { deletePreset(); };
+    topBarButtons[randomButton].onClick = [this] { randomizeParameters(); };
+    topBarButtons[notificationsButton].onClick = [this] { showNotifications(); };
+}
+
+void QuirvalePluginWindow::savePreset()
+{
+    const auto name = presetBox.getCurrentPresetName();
+    const auto fileName = juce::File::isAbsolutePath (name) ? juce::File (name).getFileName() : juce::String();
+
+    // The current preset's own file when it is the user's, else the same name among the user's presets.
+    auto target = windowSettings.getPresetsFolder().getChildFile (userPresetFolder).getChildFile (fileName);
+
+    if (! name.toLowerCase().contains (factoryMarker) && juce::File::isAbsolutePath (name) && juce::File (name).existsAsFile())
+        target = juce::File (name);
+
+    presetFileChooser = std::make_unique<juce::FileChooser> ("Save Preset", target, juce::String ("*") + presetExtension,
+                                                             true, false, nullptr);
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                     | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    presetFileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<QuirvalePluginWindow> (this)] (const juce::FileChooser& chooser)
+    {
+        auto chosen = chooser.getResult();
+
+        if (safe == nullptr || chosen == juce::File())
+            return;
+
+        // The preset menu lists only preset files: a name typed without the extension gets it.
+        if (! chosen.hasFileExtension (presetExtension))
+            chosen = chosen.withFileExtension (presetExtension);
+
+        const auto result = safe->quirvaleProcessor->savePreset (chosen);
+
+        if (result.failed())
+        {
+            safe->reportProblem ("Preset Not Saved", result.getErrorMessage());
+            return;
+        }
+
+        safe->presetBox.selectPresetByName (chosen.getFullPathName(), false, true);
+        safe->quirvaleProcessor->currentPresetName = chosen.getFullPathName();
+    });
+}
+
+void QuirvalePluginWindow::deletePreset()
+{
+    // The preset is fixed now: whatever the box shows when OK is pressed does not matter.
+    const auto path = presetBox.getCurrentPresetName();
+
+    if (! PresetDeletion::canDelete (path))
+    {
+        reportProblem ("Delete Preset", path.isEmpty() ? juce::String ("\"Init\" is not a preset file and cannot be deleted.")
+                                                       : "The preset file \"" + path + "\" no longer exists.");
+        return;
+    }
+
+    askToConfirm ("Delete Preset", PresetDeletion::question (path),
+                  [safe = juce::Component::SafePointer<QuirvalePluginWindow> (this), path]
+                  {
+                      if (safe == nullptr)
+                          return;
+
+                      const auto result = PresetDeletion::moveToTrash (juce::File (path), safe->trashMover);
+
+                      if (result.failed())
+                      {
+                          safe->reportProblem ("Preset Not Deleted", result.getErrorMessage());
+                          return;
+                      }
+
+                      safe->presetBox.refreshPresetList (true);
+                  });
+}
+
+void QuirvalePluginWindow::showNotifications()
+{
+    auto& list = notificationWindow.getList();
+    auto& service = quirvaleProcessor->notifications;
+    list.clear();
+
+    windowSettings.loadGlobalSettings (true);
+    const bool on = windowSettings.getGlobalBool (torvix::PluginNotifications::enabledSettingKey, true);
+
+    if (on && service.getNumNotifications() > 0)
+    {
+        for (const auto& item : service.getItems())
+            list.addEntry (item.title, item.text, item.link, item.kind);
+    }
+    else if (on)
+    {
+        list.addEntry ("No news", "You are up to date: there are no notifications.", "#",
+                       torvix::NotificationList::NotificationEntry::placeholderKindMarker);
+    }
+    else
+    {
+        list.addEntry ("Notifications are off", "Switch them on again in the options menu.", "#",
+                       torvix::NotificationList::NotificationEntry::placeholderKindMarker);
+    }
+
+    notificationWindow.updateHeightForCount (1);
+
+    if (on)
+    {
+        notificationBadge.setSize (11, 16);
+        notificationBadge.count = 0;
+        notificationBadge.repaint();
+        service.clearUnread();
+    }
+}

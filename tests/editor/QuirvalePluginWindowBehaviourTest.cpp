@@ -1,0 +1,489 @@
+// The window's behaviour: edits reaching the host, the refresh timer, the top bar's preset
+// actions, the options menu and the picture refresh, locks, the randomizer and file drops.
+#include <gtest/gtest.h>
+
+#include "QuirvaleProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "EditorTestSupport.h"
+#include "QuirvaleEditor.h"
+#include "TemporaryDataHome.h"
+
+namespace
+{
+// Records what the host would receive through the processor's listeners.
+struct HostLog : juce::AudioProcessorListener
+{
+    juce::StringArray events;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        events.add ("value " + p->getParameters()[index]->getName (50));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        events.add ("begin " + p->getParameters()[index]->getName (50));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        events.add ("end " + p->getParameters()[index]->getName (50));
+    }
+};
+
+void writeWav (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> buffer (1, 256);
+    buffer.clear();
+    buffer.setSample (0, 0, 0.5f);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+// Pumps the message loop until the condition holds; picture renders take seconds in sanitizer builds.
+template <typename Condition>
+bool waitUntil (Condition condition)
+{
+    for (int i = 0; i < 3000 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+class WindowBehaviour : public testing::Test
+{
+protected:
+    WindowBehaviour() { open(); }
+    ~WindowBehaviour() override { close(); }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<QuirvaleEditor*> (processor.createEditor()));
+        w = editor != nullptr ? editor->getPluginWindow() : nullptr;
+
+        if (w != nullptr)
+        {
+            w->reportProblem = [this] (const juce::String& title, const juce::String& message)
+            { problems.add (title + ": " + message); };
+            w->askToConfirm = [this] (const juce::String&, const juce::String& message, std::function<void()> action)
+            {
+                questions.add (message);
+                pendingConfirmation = std::move (action);
+            };
+        }
+    }
+
+    void close()
+    {
+        editor.reset();
+        w = nullptr;
+    }
+
+    void refresh() { w->timerCallback (QuirvalePluginWindow::refreshTimerId); }
+
+    juce::StringArray lockedNames() const { return processor.lockedParameterNames; }
+
+    juce::String stateLocks()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml != nullptr ? xml->getStringAttribute ("ParameterLock") : juce::String ("<no state>");
+    }
+
+    TemporaryDataHome dataHome;
+    QuirvaleProcessor processor;
+    std::unique_ptr<QuirvaleEditor> editor;
+    QuirvalePluginWindow* w = nullptr;
+    juce::StringArray problems, questions;
+    std::function<void()> pendingConfirmation;
+};
+} // namespace
+
+//==================================================================================================
+TEST_F (WindowBehaviour, AKnobDragReachesTheHostAsOneGestureAndAutomationComesBackWithoutEcho)
+{
+    ASSERT_NE (w, nullptr);
+    HostLog log;
+    processor.addListener (&log);
+
+    auto& knob = w->widthKnob;
+    w->sliderDragStarted (&knob);
+    for (double v : { 0.2, 0.3, 0.4 })
+        knob.setValue (v, juce::sendNotificationSync);
+    w->sliderDragEnded (&knob);
+
+    EXPECT_EQ (log.events.joinIntoString (","),
+               "begin Stereo Width,value Stereo Width,value Stereo Width,value Stereo Width,end Stereo Width");
+    EXPECT_NEAR (processor.params.stereoWidth->getValue(), 0.4f, 1.0e-6f);
+
+    // Host automation: the parameter moves without notification; one refresh moves knob and pad
+    // and sends nothing back.
+    log.events.clear();
+    processor.params.stereoWidth->setValue (0.75f);
+    refresh();
+    EXPECT_NEAR (knob.getValue(), 0.75, 1.0e-6);
+    EXPECT_NEAR (w->xyPad.getWidthValue(), 0.75f, 1.0e-6f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (",");
+
+    // A button click is a gesture of its own.
+    w->softClipButton.setToggleState (! w->softClipButton.getToggleState(), juce::sendNotificationSync);
+    EXPECT_EQ (log.events.joinIntoString (","), "begin Soft Clip,value Soft Clip,end Soft Clip");
+
+    processor.removeListener (&log);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, PresetsAreSteppedSavedAndDeletedSafely)
+{
+    ASSERT_NE (w, nullptr);
+    const auto folder = w->windowSettings.getPresetsFolder();
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("A.ovp")).wasOk());
+    ASSERT_TRUE (processor.savePreset (folder.getChildFile ("B.ovp")).wasOk());
+    w->presetBox.refreshPresetList (false);
+    w->presetBox.selectPresetByName ("Init", false, true);
+
+    // Delete while Init is shown touches no file.
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    EXPECT_EQ (problems.size(), 1);
+    EXPECT_TRUE (questions.isEmpty());
+    EXPECT_TRUE (folder.getChildFile ("A.ovp").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("B.ovp").existsAsFile());
+
+    // Next shows A; the confirmation fixes A even if the box moves on before OK.
+    w->topBarButtons[QuirvalePluginWindow::nextButton].onClick();
+    ASSERT_EQ (w->presetBox.getCurrentPresetName(), folder.getChildFile ("A.ovp").getFullPathName());
+    w->topBarButtons[QuirvalePluginWindow::nextButton].onClick();
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), folder.getChildFile ("B.ovp").getFullPathName());
+    w->topBarButtons[QuirvalePluginWindow::previousButton].onClick();
+    ASSERT_EQ (w->presetBox.getCurrentPresetName(), folder.getChildFile ("A.ovp").getFullPathName());
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    ASSERT_EQ (questions.size(), 1);
+    EXPECT_EQ (questions[0], "Are you sure you want to delete A?");
+    w->topBarButtons[QuirvalePluginWindow::nextButton].onClick();   // now B
+
+    // A failed move to the trash is reported and the file stays.
+    w->trashMover = [] (const juce::File&) { return false; };
+    pendingConfirmation();
+    EXPECT_EQ (problems.size(), 2);
+    EXPECT_TRUE (problems[1].contains ("A"));
+    EXPECT_TRUE (folder.getChildFile ("A.ovp").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("B.ovp").existsAsFile());
+
+    // With a trash that works, A (not B) goes.
+    const auto trash = dataHome.getFolder().getChildFile ("trash");
+    trash.createDirectory();
+    w->trashMover = [&trash] (const juce::File& f) { return f.moveFileTo (trash.getChildFile (f.getFileName())); };
+    pendingConfirmation();
+    EXPECT_FALSE (folder.getChildFile ("A.ovp").exists());
+    EXPECT_TRUE (folder.getChildFile ("B.ovp").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("A.ovp").existsAsFile());
+
+    // A confirmation answered after the window closed does nothing.
+    w->presetBox.selectPresetByName (folder.getChildFile ("B.ovp").getFullPathName(), false, true);
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    auto late = std::move (pendingConfirmation);
+    close();
+    late();
+    EXPECT_TRUE (folder.getChildFile ("B.ovp").existsAsFile());
+}
+
+//==================================================================================================
+namespace
+{
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+    return nullptr;
+}
+
+const juce::PopupMenu* findSubMenu (const juce::PopupMenu& menu, const juce::String& text)
+{
+    const auto* item = findItem (menu, text);
+    return item != nullptr ? item->subMenu.get() : nullptr;
+}
+
+juce::StringArray tickedIn (const juce::PopupMenu* menu)
+{
+    juce::StringArray ticked;
+    if (menu != nullptr)
+        for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+            if (it.getItem().isTicked)
+                ticked.add (it.getItem().text);
+    return ticked;
+}
+} // namespace
+
+TEST_F (WindowBehaviour, OptionsTickTheirStateAndActOnIt)
+{
+    ASSERT_NE (w, nullptr);
+    processor.brightness = 0.12f;
+    processor.contrast = 0.0f;
+    processor.windowScale = 0.99;
+    w->initMorePopupMenu();
+
+    const auto* pictures = findSubMenu (w->optionsMenu, "Pictures");
+    ASSERT_NE (pictures, nullptr);
+    EXPECT_TRUE (tickedIn (findSubMenu (*pictures, "Brightness")).isEmpty());
+    EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Contrast")), juce::StringArray ("0%"));
+    EXPECT_EQ (tickedIn (findSubMenu (w->optionsMenu, "Window Size")), juce::StringArray ("Normal (100%)"));
+
+    for (auto [scale, expected] : { std::pair<double, const char*> { 1.011, "Large (125%)" }, { 0.98, "Small (75%)" },
+                                    { 1.01, "Normal (100%)" }, { 2.5, "" }, { 0.4, "" } })
+    {
+        processor.windowScale = scale;
+        w->initMorePopupMenu();
+        EXPECT_EQ (tickedIn (findSubMenu (w->optionsMenu, "Window Size")).joinIntoString (","), expected) << scale;
+    }
+
+    // Inverted room: flipped, stored, and handed to the audio thread's flag only.
+    const bool inverted = processor.invertedRoom;
+    findItem (w->optionsMenu, "Inverted Room Pan")->action();
+    EXPECT_EQ (processor.invertedRoom, ! inverted);
+    EXPECT_EQ (processor.roomGeometry.invertedRoom.load(), ! inverted);
+    processor.globalSettings.loadSettings (true);
+    EXPECT_EQ (processor.globalSettings.getBool ("InvertedRoom", inverted), ! inverted);
+    EXPECT_EQ (processor.globalSettings.getDouble ("WindowSize", 0.0), 0.5);   // 0.4 stored clamped
+
+    // The maker-wide switches.
+    w->initMorePopupMenu();
+    ASSERT_TRUE (findItem (w->optionsMenu, "Notifications")->isTicked);
+    findItem (w->optionsMenu, "Notifications")->action();
+    w->initMorePopupMenu();
+    EXPECT_FALSE (findItem (w->optionsMenu, "Notifications")->isTicked);
+
+    findItem (w->optionsMenu, "Left-Handed Mouse")->action();
+    EXPECT_TRUE (processor.leftHandedMouse);
+    EXPECT_TRUE (w->dryKnob.leftHandedMouse);
+    EXPECT_TRUE (w->buttonList[1]->leftHandedMouse);
+    EXPECT_FALSE (w->environmentPictureBox.leftHandedMouse);
+
+    // Window size.
+    w->initMorePopupMenu();
+    findItem (*findSubMenu (w->optionsMenu, "Window Size"), "Large (125%)")->action();
+    EXPECT_EQ (editor->getWidth(), 1250);
+    EXPECT_EQ (editor->getHeight(), 625);
+
+    // About.
+    findItem (w->optionsMenu, "About Quirvale")->action();
+    EXPECT_TRUE (w->aboutWindow.isVisible());
+}
+
+TEST_F (WindowBehaviour, ABrightnessStepShowsTheOverlayUntilTheNewPicturesAreIn)
+{
+    ASSERT_NE (w, nullptr);
+    w->initMorePopupMenu();
+    const auto* brightness = findSubMenu (*findSubMenu (w->optionsMenu, "Pictures"), "Brightness");
+    ASSERT_NE (brightness, nullptr);
+
+    // Two steps in a row: the overlay stays until both are served.
+    findItem (*brightness, "+10%")->action();
+    findItem (*brightness, "+20%")->action();
+    EXPECT_TRUE (w->loadingOverlay.isVisible());
+    EXPECT_FLOAT_EQ (processor.brightness, 0.2f);
+
+    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    EXPECT_GE (w->getGraphicsUpdateCount(), 1);
+    EXPECT_EQ (w->knobList.size(), 16);
+    EXPECT_EQ (w->buttonList.size(), 6);
+    EXPECT_EQ (w->boxList.size(), 3);
+    EXPECT_EQ (w->buttonList[0], &w->topBarButtons[QuirvalePluginWindow::bypassButton]);
+
+    w->initMorePopupMenu();
+    const auto* pictures = findSubMenu (w->optionsMenu, "Pictures");
+    EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Brightness")), juce::StringArray ("+20%"));
+
+    findItem (*pictures, "Reset")->action();
+    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    w->initMorePopupMenu();
+    pictures = findSubMenu (w->optionsMenu, "Pictures");
+    EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Brightness")), juce::StringArray ("0%"));
+    EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Contrast")), juce::StringArray ("0%"));
+}
+
+TEST_F (WindowBehaviour, ClosingTheEditorDuringARenderNeitherCrashesNorHangs)
+{
+    ASSERT_NE (w, nullptr);
+    processor.contrast = 0.3f;
+    w->updateGraphics();
+    close();
+
+    // The completion arrives for a window that is gone; another window opened meanwhile is
+    // unaffected and its own request is served.
+    open();
+    ASSERT_NE (w, nullptr);
+    processor.contrast = 0.1f;
+    w->updateGraphics();
+    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    EXPECT_EQ (w->getGraphicsUpdateCount(), 1);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, LocksFollowTheMessagesAndSurviveReopeningAndRefreshes)
+{
+    ASSERT_NE (w, nullptr);
+    w->actionListenerCallback ("LockParameterAll");
+    const auto all = lockedNames();
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto name = parameter->getName (50);
+        const bool shown = name != "Position X" && name != "Position Y" && name != "LFO Phase";
+        EXPECT_EQ (all.contains (name), shown) << name;
+    }
+    EXPECT_EQ (stateLocks(), all.joinIntoString ("|"));
+
+    w->actionListenerCallback ("unLockParameterAll");
+    EXPECT_EQ (lockedNames(), juce::StringArray ("Bypass"));
+    EXPECT_EQ (stateLocks(), "Bypass");
+
+    // One lock from a control's menu, then reopen and refresh the pictures.
+    w->decayKnob.setLocked (true);
+    w->actionListenerCallback ("LockParameterUpdate");
+    EXPECT_EQ (lockedNames().joinIntoString ("|"), "Decay|Bypass");
+
+    w->actionListenerCallback ("midiLearning");
+    w->actionListenerCallback ("LockRandomAll");
+    EXPECT_EQ (lockedNames().joinIntoString ("|"), "Decay|Bypass");
+
+    close();
+    open();
+    EXPECT_TRUE (w->decayKnob.parameterLocked);
+    EXPECT_FALSE (w->erKnob.parameterLocked);
+
+    w->updateGraphics();
+    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    EXPECT_TRUE (w->decayKnob.parameterLocked);
+    EXPECT_EQ (lockedNames().joinIntoString ("|"), "Decay|Bypass");
+
+    // A host state with other locks: the marks follow at the next refresh.
+    processor.lockedParameterNames = juce::StringArray ("Wet", "Bypass");
+    processor.lockedParameterText = "Wet|Bypass";
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    processor.lockedParameterNames = juce::StringArray ("Decay", "Bypass");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    refresh();
+    EXPECT_FALSE (w->decayKnob.parameterLocked);
+    EXPECT_TRUE (w->wetKnob.parameterLocked);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, TheRandomizerChangesNothingLockedAndKeepsItsRanges)
+{
+    ASSERT_NE (w, nullptr);
+    w->getWindowRandom().setSeed (42);
+
+    // Lock a knob, a button and the Environment through its text box only.
+    w->morphKnob.setLocked (true);
+    w->buttonList[1]->setLocked (true);
+    w->environmentTextBox.setLocked (true);
+    w->actionListenerCallback ("LockParameterUpdate");
+
+    const auto morph = processor.params.morph->getValue();
+    const auto second = w->buttonList[1]->parameter->getValue();
+    const auto environment = processor.params.environment->getValue();
+    const auto bypass = processor.params.bypass->getValue();
+    bool somethingChanged = false;
+
+    for (int run = 0; run < 100; ++run)
+    {
+        const auto before = processor.params.decay->getValue();
+        w->randomizeParameters();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);   // knob changes arrive asynchronously
+
+        ASSERT_EQ (processor.params.morph->getValue(), morph);
+        ASSERT_EQ (w->buttonList[1]->parameter->getValue(), second);
+        ASSERT_EQ (processor.params.environment->getValue(), environment);
+        ASSERT_EQ (processor.params.bypass->getValue(), bypass);
+        ASSERT_LE (processor.params.dry->getValue(), 0.49f + 1.0e-6f);
+        ASSERT_GE (processor.params.wet->getValue(), 0.2f - 1.0e-6f);
+        ASSERT_LE (processor.params.wet->getValue(), 0.59f + 1.0e-6f);
+        somethingChanged = somethingChanged || processor.params.decay->getValue() != before;
+    }
+    EXPECT_TRUE (somethingChanged);
+
+    // Unlocked, the Environment stays among the real spaces; with no gesture files nothing breaks.
+    w->actionListenerCallback ("unLockParameterAll");
+    processor.gestureEntries.clear();
+    w->fillGestureBox();
+    for (int run = 0; run < 100; ++run)
+    {
+        w->randomizeParameters();
+        ASSERT_LT (processor.params.environment->getIndex(), processor.environmentCount);
+    }
+
+    // Everything locked: a click changes nothing.
+    w->actionListenerCallback ("LockParameterAll");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    juce::Array<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.add (parameter->getValue());
+    w->randomizeParameters();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ (processor.getParameters()[i]->getValue(), values[i]) << processor.getParameters()[i]->getName (50);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, ADroppedFileIsCopiedIntoUserAndSelected)
+{
+    ASSERT_NE (w, nullptr);
+    const auto desktop = dataHome.getFolder().getChildFile ("desktop");
+    const auto dropped = desktop.getChildFile ("A.WAV");
+    writeWav (dropped);
+    const auto inside = w->dragOverlay.getBounds().getCentre();
+
+    // Outside the gesture section nothing happens, and the overlay follows the pointer.
+    const juce::StringArray files (dropped.getFullPathName());
+    ASSERT_TRUE (w->isInterestedInFileDrag (files));
+    w->fileDragEnter (files, inside.x, inside.y);
+    EXPECT_TRUE (w->dragOverlay.isVisible());
+    w->fileDragMove (files, 10, 10);
+    EXPECT_FALSE (w->dragOverlay.isVisible());
+    w->filesDropped (files, 10, 10);
+    const auto user = w->windowSettings.getSamplesFolder().getChildFile ("User");
+    EXPECT_FALSE (user.getChildFile ("A.WAV").exists());
+
+    w->filesDropped (files, inside.x, inside.y);
+    EXPECT_FALSE (w->dragOverlay.isVisible());
+    const auto copy = user.getChildFile ("A.WAV");
+    ASSERT_TRUE (copy.existsAsFile());
+    const int index = processor.params.gestureType->getIndex();
+    ASSERT_TRUE (juce::isPositiveAndBelow (index, processor.gestureEntries.size()));
+    EXPECT_EQ (processor.gestureEntries[index].file, copy);
+
+    // A second, different "A.WAV" keeps the first and is selected under its own new name.
+    const auto other = desktop.getChildFile ("other").getChildFile ("A.WAV");
+    writeWav (other);
+    other.appendText ("x");   // different content
+    const auto firstContent = copy.loadFileAsString();
+    w->filesDropped (juce::StringArray (other.getFullPathName()), inside.x, inside.y);
+    EXPECT_EQ (copy.loadFileAsString(), firstContent);
+    const auto selected = processor.gestureEntries[processor.params.gestureType->getIndex()].file;
+    EXPECT_NE (selected, copy);
+    EXPECT_EQ (selected.getParentDirectory(), user);
+
+    // What cannot be decoded is refused: mp3 and flac by name, a disguised file with a message.
+    for (auto name : { "B.mp3", "C.flac" })
+    {
+        const auto file = desktop.getChildFile (name);
+        file.replaceWithText ("not audio");
+        EXPECT_FALSE (w->isInterestedInFileDrag (juce::StringArray (file.getFullPathName())));
+        w->filesDropped (juce::StringArray (file.getFullPathName()), inside.x, inside.y);
+        EXPECT_FALSE (user.getChildFile (name).exists());
+    }
+    EXPECT_TRUE (problems.isEmpty());
+
+    const auto fake = desktop.getChildFile ("D.wav");
+    fake.replaceWithText ("ID3 an mp3 in disguise");
+    w->filesDropped (juce::StringArray (fake.getFullPathName()), inside.x, inside.y);
+    EXPECT_FALSE (user.getChildFile ("D.wav").exists());
+    EXPECT_EQ (problems.size(), 1);
+}
