@@ -111,15 +111,22 @@ TEST_F (WindowBehaviour, AKnobDragReachesTheHostAsOneGestureAndAutomationComesBa
     HostLog log;
     processor.addListener (&log);
 
+    // A drag through the knob's own mouse handling.
     auto& knob = w->widthKnob;
-    w->sliderDragStarted (&knob);
-    for (double v : { 0.2, 0.3, 0.4 })
-        knob.setValue (v, juce::sendNotificationSync);
-    w->sliderDragEnded (&knob);
+    const auto startValue = processor.params.stereoWidth->getValue();
+    const juce::Point<float> centre (30.0f, 30.0f);
+    knob.mouseDown (editortest::mouseAt (knob, centre));
+    for (float dy = 4.0f; dy <= 20.0f; dy += 4.0f)
+        knob.mouseDrag (editortest::mouseAt (knob, centre.translated (0.0f, -dy)));
+    knob.mouseUp (editortest::mouseAt (knob, centre.translated (0.0f, -20.0f)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
-    EXPECT_EQ (log.events.joinIntoString (","),
-               "begin Stereo Width,value Stereo Width,value Stereo Width,value Stereo Width,end Stereo Width");
-    EXPECT_NEAR (processor.params.stereoWidth->getValue(), 0.4f, 1.0e-6f);
+    ASSERT_GE (log.events.size(), 3) << log.events.joinIntoString (",");
+    EXPECT_EQ (log.events[0], "begin Stereo Width");
+    EXPECT_EQ (log.events[log.events.size() - 1], "end Stereo Width");
+    for (int i = 1; i < log.events.size() - 1; ++i)
+        EXPECT_EQ (log.events[i], "value Stereo Width");
+    EXPECT_GT (processor.params.stereoWidth->getValue(), startValue);
 
     // Host automation: the parameter moves without notification; one refresh moves knob and pad
     // and sends nothing back.

@@ -1,0 +1,227 @@
+// The editor end to end: the built Quirvale.clap shows its editor in a host window on the X
+// display (Xvfb in CI), real pointer events from the XTest extension click and drag controls,
+// and the host sees the changes as parameter gestures and gets them back through its state.
+// Skips without a display or without the module.
+#include <gtest/gtest.h>
+
+#include "ClapMemoryStreams.h"
+#include "ClapModule.h"
+#include "ClapPluginHandle.h"
+#include "ClapTestHost.h"
+#include "SharedModule.h"
+#include "TemporaryDataHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace
+{
+class EditorEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto& module = sharedModule();
+        if (module == nullptr)
+            GTEST_SKIP() << sharedModulePath << " is not built";
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+
+        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+        display = XOpenDisplay (nullptr);
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (display == nullptr || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+            GTEST_SKIP() << "no XTest on this display";
+
+        // The host window at the root's origin, so window and screen coordinates agree.
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 500, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+
+        plugin = createFirstPlugin (*module->getEntry(), host.clapHost());
+        ASSERT_NE (plugin, nullptr);
+        host.attach (plugin);
+        ASSERT_TRUE (plugin->init (plugin));
+        ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 512));
+        params = pluginExtension<clap_plugin_params_t> (plugin, CLAP_EXT_PARAMS);
+        state = pluginExtension<clap_plugin_state_t> (plugin, CLAP_EXT_STATE);
+
+        for (uint32_t i = 0; i < params->count (plugin); ++i)
+        {
+            clap_param_info_t info {};
+            params->get_info (plugin, i, &info);
+            ids[info.name] = info.id;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+        {
+            if (gui != nullptr)
+                gui->destroy (plugin);
+            plugin->deactivate (plugin);
+            plugin->destroy (plugin);
+        }
+        if (display != nullptr)
+        {
+            if (window != 0)
+                XDestroyWindow (display, window);
+            XCloseDisplay (display);
+        }
+    }
+
+    void pump (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            host.pumpMainThread();
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
+    void moveTo (int x, int y)
+    {
+        XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+        XFlush (display);
+        pump (30);
+    }
+
+    void button (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XFlush (display);
+        pump (60);
+    }
+
+    void click (int x, int y)
+    {
+        moveTo (x, y);
+        button (true);
+        button (false);
+    }
+
+    // The host's flush: what the editor queued, in order, as "begin/value/end <name>".
+    std::vector<std::string> flush()
+    {
+        std::map<clap_id, std::string> names;
+        for (const auto& [name, id] : ids)
+            names[id] = name;
+
+        ClapEventList in, out;
+        params->flush (plugin, in.in(), out.out());
+        std::vector<std::string> events;
+        for (uint32_t i = 0; i < out.size(); ++i)
+        {
+            const auto* header = out.get (i);
+            if (header->type == CLAP_EVENT_PARAM_VALUE)
+                events.push_back ("value " + names[out.as<clap_event_param_value_t> (i).param_id]);
+            else if (header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+                events.push_back ("begin " + names[out.as<clap_event_param_gesture_t> (i).param_id]);
+            else if (header->type == CLAP_EVENT_PARAM_GESTURE_END)
+                events.push_back ("end " + names[out.as<clap_event_param_gesture_t> (i).param_id]);
+        }
+        return events;
+    }
+
+    double value (const std::string& name)
+    {
+        double v = -1.0;
+        params->get_value (plugin, ids.at (name), &v);
+        return v;
+    }
+
+    std::vector<unsigned char> save (const clap_plugin_t* p)
+    {
+        ClapMemoryOStream out (4096);
+        EXPECT_TRUE (pluginExtension<clap_plugin_state_t> (p, CLAP_EXT_STATE)->save (p, &out.stream));
+        return out.bytes;
+    }
+
+    static juce::String withoutSaveCounter (const std::vector<unsigned char>& bytes)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.data(), (int) bytes.size());
+        if (xml == nullptr)
+            return "<not a state>";
+        xml->removeAttribute ("Parameter");
+        return xml->toString();
+    }
+
+    TemporaryDataHome dataHome;
+    ClapTestHost host;
+    ::Display* display = nullptr;
+    ::Window window = 0;
+    const clap_plugin_t* plugin = nullptr;
+    const clap_plugin_params_t* params = nullptr;
+    const clap_plugin_state_t* state = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+    std::map<std::string, clap_id> ids;
+};
+} // namespace
+
+TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
+{
+    gui = pluginExtension<clap_plugin_gui_t> (plugin, CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->create (plugin, "x11", false));
+    clap_window_t parent { "x11", {} };
+    parent.x11 = window;
+    ASSERT_TRUE (gui->set_parent (plugin, &parent));
+    ASSERT_TRUE (gui->show (plugin));
+    pump (500);
+    flush();
+
+    const auto before = save (plugin);
+    const auto softClip = value ("Soft Clip");
+    const auto midSide = value ("Mid Side");
+    const auto decay = value ("Decay");
+
+    // Two buttons: each click is one gesture of its own.
+    click (891, 358);   // Soft Clip
+    click (151, 236);   // Mid Side
+    EXPECT_EQ (flush(), (std::vector<std::string> { "begin Soft Clip", "value Soft Clip", "end Soft Clip",
+                                                     "begin Mid Side", "value Mid Side", "end Mid Side" }));
+    EXPECT_NE (value ("Soft Clip"), softClip);
+    EXPECT_NE (value ("Mid Side"), midSide);
+
+    // A knob drag: one begin, its values, one end.
+    moveTo (649, 410);   // Decay, at its maximum: dragged down
+    button (true);
+    for (int y = 414; y <= 450; y += 4)
+        moveTo (649, y);
+    button (false);
+
+    const auto drag = flush();
+    std::string dragText;
+    for (const auto& event : drag)
+        dragText += event + ",";
+    ASSERT_GE (drag.size(), 3u) << dragText;
+    EXPECT_EQ (drag.front(), "begin Decay");
+    EXPECT_EQ (drag.back(), "end Decay");
+    for (size_t i = 1; i + 1 < drag.size(); ++i)
+        EXPECT_EQ (drag[i], "value Decay");
+    EXPECT_NE (value ("Decay"), decay);
+
+    // The host saves, closes the editor and restores the state into a new instance.
+    const auto after = save (plugin);
+    EXPECT_NE (withoutSaveCounter (after), withoutSaveCounter (before));
+
+    gui->destroy (plugin);
+    gui = nullptr;
+
+    ClapTestHost freshHost;
+    const auto* fresh = createFirstPlugin (*sharedModule()->getEntry(), freshHost.clapHost());
+    ASSERT_NE (fresh, nullptr);
+    ASSERT_TRUE (fresh->init (fresh));
+    ClapMemoryIStream in (after, 777);
+    EXPECT_TRUE (pluginExtension<clap_plugin_state_t> (fresh, CLAP_EXT_STATE)->load (fresh, &in.stream));
+    EXPECT_EQ (withoutSaveCounter (save (fresh)), withoutSaveCounter (after));
+    fresh->destroy (fresh);
+}
