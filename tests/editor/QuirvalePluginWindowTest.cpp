@@ -45,6 +45,12 @@ TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtOneAndTwoTimes)
     saveScreenshot ("editor-1x.png");
     editor->setSize (2000, 1000);
     saveScreenshot ("editor-2x.png");
+
+    editor->setSize (1000, 500);
+    processor.currentSpace = 2;
+    window->infoButton.onClick();
+    ASSERT_TRUE (editortest::dispatchUntil ([this] { return window->infoPanel.getAlpha() == 1.0f; }));
+    saveScreenshot ("editor-space-panel-1x.png");
 }
 
 namespace
