@@ -67,6 +67,11 @@ QuirvalePluginWindow::~QuirvalePluginWindow()
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
     linksMenu.setLookAndFeel (nullptr);
+
+    for (auto* box : { &environmentPictureBox, &environmentTextBox, &gestureBox })
+        box->setLookAndFeel (nullptr);
+
+    // A control's menu left open must not outlive its control.
     juce::PopupMenu::dismissAllActiveMenus();
 }
 

@@ -346,3 +346,31 @@ TEST_F (QuirvalePluginWindowTest, ClosingTheWindowRemovesItsPictureCallbackOnly)
     EXPECT_TRUE (called);
     shared->onPicturesRendered = nullptr;
 }
+
+TEST_F (QuirvalePluginWindowTest, AttachesGpuDrawingOnlyWhenSwitchedOnAndShowing)
+{
+    ASSERT_NE (window, nullptr);
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under Xvfb)";
+
+    // Off: nothing attaches, even when showing.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+    editor->removeFromDesktop();
+
+    // On: attached once the window shows in a peer, not before.
+    processor.accelerateGUI = true;
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+
+    editor->addToDesktop (0);
+    EXPECT_TRUE (window->openGLContext.isAttached());
+
+    processor.accelerateGUI = false;
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+    editor->removeFromDesktop();
+}
