@@ -204,9 +204,14 @@ TEST_F (QuirvalePluginWindowTest, ASecondLayoutPassRebuildsWithoutDuplicates)
         firstAngles.push_back (screw.angle);
 
     w.getWindowRandom().setSeed (1);
+    processor.params.lfoSync->setValueNotifyingHost (1.0f);
+    w.timerCallback (QuirvalePluginWindow::refreshTimerId);
+    ASSERT_NEAR (w.lfoXRateKnob.getInterval(), 0.04, 1.0e-12);
     w.initTopBar();
     w.initUI();
 
+    EXPECT_NEAR (w.lfoXRateKnob.getInterval(), 0.04, 1.0e-12) << "the sync steps survive a layout pass";
+    EXPECT_NEAR (w.lfoYRateKnob.getInterval(), 0.04, 1.0e-12);
     EXPECT_EQ (w.getNumChildComponents(), children);
     EXPECT_EQ (countCaptions(), 22);
     EXPECT_EQ (w.knobList.size(), 16);
