@@ -41,6 +41,8 @@ protected:
 TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtOneAndTwoTimes)
 {
     ASSERT_NE (window, nullptr);
+    editor->setSize (500, 250);
+    saveScreenshot ("editor-0.5x.png");
     editor->setSize (1000, 500);
     saveScreenshot ("editor-1x.png");
     editor->setSize (2000, 1000);
