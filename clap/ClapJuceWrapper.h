@@ -62,7 +62,9 @@ private:
     bool startProcessing() noexcept override;
     void stopProcessing() noexcept override;
     void reset() noexcept override;
-    void onMainThread() noexcept override {}
+    // Starts the timer and the descriptor registrations on the first call after init.
+    void onMainThread() noexcept override;
+    void startMainThreadServices() noexcept;
     bool implementsTimerSupport() const noexcept override { return true; }
     void onTimer (clap_id timerId) noexcept override;
     bool implementsPosixFdSupport() const noexcept override { return true; }
@@ -120,6 +122,7 @@ private:
     bool guiSetScale (double scale) noexcept override;
     bool guiGetSize (uint32_t* width, uint32_t* height) noexcept override;
     bool guiCanResize() const noexcept override;
+    bool guiGetResizeHints (clap_gui_resize_hints_t* hints) noexcept override;
     bool guiAdjustSize (uint32_t* width, uint32_t* height) noexcept override;
     bool guiSetSize (uint32_t width, uint32_t height) noexcept override;
     bool guiSetParent (const clap_window_t* window) noexcept override;
@@ -135,6 +138,8 @@ private:
     std::vector<int> registeredFds;
     clap_id hostTimerId = 0;
     bool timerRegistered = false;
+    bool mainThreadServicesPending = false;   // init asked for the callback that starts them
+    bool mainThreadServicesStarted = false;   // timer registered, descriptors follow JUCE's set
     juce::MidiBuffer midiBuffer;
     std::unique_ptr<EditorWrapperComponent> editorWrapper;
     bool guiParented = false;

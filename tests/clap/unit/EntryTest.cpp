@@ -104,9 +104,15 @@ TEST_F (Lifecycle, ActivatePreparesWithRateAndMaximumAndAgainAfterDeactivate)
     EXPECT_EQ (mock->preparedBlockSizes.back(), 64);
 }
 
-TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAtInitAndUnregisteredByDestroy)
+TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAfterInitAndUnregisteredByDestroy)
 {
-    createAndInit();
+    // Not inside init: some hosts cannot route a timer before they have looked up the plug-in's
+    // extensions, which they do once init has returned.
+    ASSERT_NE (create(), nullptr);
+    ASSERT_TRUE (plugin->init (plugin));
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_EQ (host.callbackRequests, 1);
+    host.pumpMainThread();
     ASSERT_EQ (host.timers.size(), 1u);
     EXPECT_EQ (host.timers.begin()->second, 20u);
     destroy();
@@ -123,7 +129,7 @@ TEST_F (Lifecycle, TimerPumpsJuceMessages)
     EXPECT_TRUE (delivered);
 }
 
-TEST_F (Lifecycle, JuceDescriptorsAreRegisteredAtInitAndFollowJuceChanges)
+TEST_F (Lifecycle, JuceDescriptorsAreRegisteredAfterInitAndFollowJuceChanges)
 {
     int early[2], late[2];
     ASSERT_EQ (pipe (early), 0);
