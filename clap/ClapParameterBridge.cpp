@@ -42,6 +42,10 @@ bool isReadableText (const juce::AudioProcessorParameter& parameter, const juce:
     if (parameter.isDiscrete())
         return false;
 
+    // A word the parameter itself writes ("OFF", "WIDE") reads back as itself.
+    if (parameter.getText (parameter.getValueForText (text), 256).trim().equalsIgnoreCase (text))
+        return true;
+
     const auto first = text[0];
     const bool numberStart = juce::CharacterFunctions::isDigit (first) || first == '-' || first == '+' || first == '.';
     return numberStart && (text.containsAnyOf ("0123456789") || text.containsIgnoreCase ("inf"));

@@ -24,7 +24,34 @@ bool parseNumber (const juce::String& text, double& result)
     const auto [end, error] = std::from_chars (first, last, result);
     return error == std::errc() && end == last;
 }
+// The item index of a choice, when the parameter is ranged over its items.
+int itemIndex (const juce::AudioProcessorParameter& parameter, float normalised)
+{
+    if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+        return juce::roundToInt (ranged->convertFrom0to1 (normalised));
+    return -1;
+}
+
+float normalisedItem (const juce::AudioProcessorParameter& parameter, int index)
+{
+    auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+    return ranged != nullptr ? ranged->convertTo0to1 ((float) index) : 0.0f;
+}
+
+// Whether an item before `index` has the same text: then the text alone would restore that one.
+bool textIsShared (const juce::AudioProcessorParameter& parameter, int index, const juce::String& text)
+{
+    for (int i = 0; i < index; ++i)
+        if (parameter.getText (normalisedItem (parameter, i), 1024) == text)
+            return true;
+    return false;
+}
 } // namespace
+
+juce::String StateXml::indexAttributeFor (const juce::AudioProcessorParameter& parameter)
+{
+    return attributeFor (parameter) + "Index";
+}
 
 juce::String StateXml::tagFor (const juce::String& processorName)
 {
@@ -60,6 +87,17 @@ juce::XmlElement StateXml::create (const juce::String& tag,
     }
 
     element.setAttribute ("Version", versionText);
+
+    // Items that share their text with an earlier one (the unused places of a list, all named
+    // alike) also keep their index, so that the state restores the very value it was saved with.
+    for (auto* parameter : parameters)
+    {
+        if (parameter == nullptr || ! isChoice (*parameter))
+            continue;
+        const int index = itemIndex (*parameter, parameter->getValue());
+        if (index > 0 && textIsShared (*parameter, index, parameter->getText (parameter->getValue(), 1024)))
+            element.setAttribute (indexAttributeFor (*parameter), index);
+    }
     return element;
 }
 
@@ -68,7 +106,19 @@ float StateXml::readValue (const juce::XmlElement& element, const juce::AudioPro
     const auto name = attributeFor (parameter);
 
     if (isChoice (parameter))
-        return parameter.getValueForText (element.getStringAttribute (name));
+    {
+        const auto text = element.getStringAttribute (name);
+        const auto indexName = indexAttributeFor (parameter);
+        if (element.hasAttribute (indexName))
+        {
+            // Only an index that still names the same text: the list may have changed since.
+            const auto index = element.getIntAttribute (indexName, -1);
+            const auto steps = parameter.getNumSteps();
+            if (index >= 0 && index < steps && parameter.getText (normalisedItem (parameter, index), 1024) == text)
+                return normalisedItem (parameter, index);
+        }
+        return parameter.getValueForText (text);
+    }
 
     double number = 0.0;
     if (! element.hasAttribute (name) || ! parseNumber (element.getStringAttribute (name), number))
