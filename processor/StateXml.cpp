@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,7 @@ juce::XmlElement StateXml::create (const juce::String& tag,
                                    const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     juce::XmlElement element (tag);
+    std::vector<std::pair<juce::String, int>> sharedItems;
 
     for (auto* parameter : parameters)
     {
@@ -80,24 +83,28 @@ juce::XmlElement StateXml::create (const juce::String& tag,
 
         const auto name = attributeFor (*parameter);
 
+        // One read: the audio thread may change the value meanwhile.
+        const auto value = parameter->getValue();
         if (isChoice (*parameter))
-            element.setAttribute (name, parameter->getText (parameter->getValue(), 1024));
+        {
+            const auto text = parameter->getText (value, 1024);
+            element.setAttribute (name, text);
+
+            // Items that share their text with an earlier one (the unused places of a list, all
+            // named alike) also keep their index, so that the state restores that very item.
+            const int index = itemIndex (*parameter, value);
+            if (index > 0 && textIsShared (*parameter, index, text))
+                sharedItems.emplace_back (indexAttributeFor (*parameter), index);
+        }
         else
-            element.setAttribute (name, (double) parameter->getValue());
+        {
+            element.setAttribute (name, (double) value);
+        }
     }
 
     element.setAttribute ("Version", versionText);
-
-    // Items that share their text with an earlier one (the unused places of a list, all named
-    // alike) also keep their index, so that the state restores the very value it was saved with.
-    for (auto* parameter : parameters)
-    {
-        if (parameter == nullptr || ! isChoice (*parameter))
-            continue;
-        const int index = itemIndex (*parameter, parameter->getValue());
-        if (index > 0 && textIsShared (*parameter, index, parameter->getText (parameter->getValue(), 1024)))
-            element.setAttribute (indexAttributeFor (*parameter), index);
-    }
+    for (const auto& [name, index] : sharedItems)
+        element.setAttribute (name, index);
     return element;
 }
 
