@@ -243,10 +243,11 @@ protected:
         // Threads started and stopped from the audio thread, as the engine's and the
         // processor's designs have it for now: the environment and gesture switches start their
         // loaders, and an engine answering a rebuild request builds new convolvers (each with its
-        // thread) and drops the old ones, or stops its worker. Shown here, to be mended there.
+        // thread), drops the old ones and posts a change message, or stops its worker. Shown
+        // here, to be mended there.
         AudioThreadWatch::LockSite threadLifecycles { rangesOf ({ "QuirvaleProcessor::handleEnvironmentChange(", "torvix::ConvolverEngine::",
                                                                   "torvix::ConvolverIRloader::" }),
-                                                      rangesOf ({ "juce::Thread::" }),
+                                                      rangesOf ({ "juce::Thread::", "juce::ChangeBroadcaster::sendChangeMessage(" }),
                                                       AudioThreadWatch::LockKind::known };
         AudioThreadWatch::setLockSites ({ farTail, threadLifecycles });
         AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
