@@ -5,9 +5,11 @@
 // listener of JUCE's Linux event loop (JUCE's file descriptors are registered with the host).
 //
 // Threads: lifecycle, state, ports, GUI, timer and descriptor calls run on the host's main
-// thread, which is also JUCE's message thread here (the host timer pumps JUCE's queue).
-// process, start/stop_processing and reset run on the audio thread and take no lock.
-// runOnMainThread may be called from any thread.
+// thread, which is also JUCE's message thread here (the host timer pumps JUCE's queue; it is
+// registered on the first main-thread callback after init, not inside init). process,
+// start/stop_processing and reset run on the audio thread and take no lock: host values reach
+// the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
+// A host's own state load goes back to the host as one rescan of the values, never as edits.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the
 // editor, then the processor, then its JUCE initialiser.
 #pragma once

@@ -60,10 +60,10 @@ CallStack firstAllocation, firstLocks[3];
 
 extern "C" char __executable_start, etext;   // the test executable's code, from the linker
 
-bool inHost (uintptr_t address) { return address >= (uintptr_t) &__executable_start && address < (uintptr_t) &etext; }
+[[maybe_unused]] bool inHost (uintptr_t address) { return address >= (uintptr_t) &__executable_start && address < (uintptr_t) &etext; }
 
 // Whether the plug-in took the lock rather than host code it called.
-bool takenByPlugin (void* const* frames, int count)
+[[maybe_unused]] bool takenByPlugin (void* const* frames, int count)
 {
     const auto start = pluginStart.load (std::memory_order_acquire), end = pluginEnd.load (std::memory_order_acquire);
     if (start == end)
