@@ -257,6 +257,20 @@ void ComboboxSubmenu::selectPresetByName (const juce::String& name, bool textOnl
 
     if (! listBuilt)
         rebuild();
+    else
+        tickCurrentPreset();
+}
+
+void ComboboxSubmenu::tickCurrentPreset()
+{
+    // The menu was built before the name was looked up: move the tick to the preset found.
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.itemID > 0 && item.itemID < itemCount)
+            item.isTicked = item.itemID == currentIndex;
+    }
 }
 
 void ComboboxSubmenu::selectNextPreset()

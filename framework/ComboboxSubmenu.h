@@ -94,6 +94,7 @@ private:
                             std::set<std::string>& visited);
     void addPresets (juce::PopupMenu& parent, const juce::File& folder);
     void selectIndex (int index);
+    void tickCurrentPreset();
     void showText (const juce::String& text);
 
     bool listBuilt = false;

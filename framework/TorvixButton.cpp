@@ -8,7 +8,6 @@ namespace
 constexpr int setupSize = 50;          // bounds given before the pictures size the button
 constexpr float wheelThreshold = 0.01f;
 
-int validScale (int scale) noexcept { return scale >= 1 && scale <= 3 ? scale : 1; }
 } // namespace
 
 TorvixButton::TorvixButton() : juce::ImageButton (juce::String()), ControlProtocol (static_cast<juce::Component&> (*this))
@@ -32,7 +31,7 @@ void TorvixButton::installImages (const juce::Image& normalImage, const juce::Im
 
 void TorvixButton::applyImageScale()
 {
-    imageScale = validScale (imageScale);
+    imageScale = effectiveImageScale();
     setBounds (getX(), getY(), imageWidth / imageScale, imageHeight / imageScale);
     attachLockIcon();
 }

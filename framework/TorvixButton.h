@@ -64,6 +64,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
 protected:
+    /** imageScale when it lies in 1..3, else 1. */
+    int effectiveImageScale() const noexcept { return imageScale >= 1 && imageScale <= 3 ? imageScale : 1; }
+
     /** Installs both pictures, resizes the button to the normal one and records its size. */
     void installImages (const juce::Image& normalImage, const juce::Image& downImage);
 

@@ -58,20 +58,28 @@ TorvixCircularButton::TorvixCircularButton()
     setClickingTogglesState (true);
 }
 
-void TorvixCircularButton::setup (juce::AudioProcessorParameter* parameterToShow, int x, int y, int style, int newDiameter)
+int TorvixCircularButton::prepareSetup (int style, int newDiameter)
 {
-    if (style != iconStyle)
-    {
-        iconStyle = style;
-        repaint();
-    }
-
+    setIconStyle (style);
     diameter = juce::jmax (minimumDiameter, newDiameter);
     const int side = pictureSize();
-    const int scale = juce::jlimit (1, 3, imageScale);
+    const int scale = effectiveImageScale();
     setBounds (getX(), getY(), side / scale, side / scale);
+    return side;
+}
 
+void TorvixCircularButton::setup (juce::AudioProcessorParameter* parameterToShow, int x, int y, int style, int newDiameter)
+{
+    const int side = prepareSetup (style, newDiameter);
     setupWithParameter (parameterToShow, blankPicture (side), blankPicture (side), x, y);
+    setClickingTogglesState (true);
+}
+
+void TorvixCircularButton::setupWithListener (juce::Button::Listener* listener, int x, int y, int style, int newDiameter)
+{
+    const int side = prepareSetup (style, newDiameter);
+    setupWithAttachment (blankPicture (side), blankPicture (side), x, y, listener);
+    applyImageScale();
     setClickingTogglesState (true);
 }
 

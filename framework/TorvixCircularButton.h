@@ -21,6 +21,9 @@ public:
         a diameter of at least 18 picture pixels. */
     void setup (juce::AudioProcessorParameter* parameterToShow, int x, int y, int style, int newDiameter);
 
+    /** The same without a parameter: the listener (may be null) receives the clicks. */
+    void setupWithListener (juce::Button::Listener* listener, int x, int y, int style, int newDiameter);
+
     void setIconStyle (int style);
 
     /** At least 18; with applyNow the button is resized at its position and the badge follows. */
@@ -40,6 +43,9 @@ public:
     bool hasAccentColour = false;
 
 private:
+    /** Style, diameter and size of a setup; returns the picture side. */
+    int prepareSetup (int style, int newDiameter);
+
     /** The picture side: the diameter made odd, so the face has a centre pixel. */
     int pictureSize() const noexcept { return diameter % 2 == 0 ? diameter + 1 : diameter; }
 

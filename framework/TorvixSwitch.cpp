@@ -20,18 +20,16 @@ TorvixSwitch::TorvixSwitch()
 
 void TorvixSwitch::setup (juce::AudioProcessorParameter* parameterToShow, int x, int y, int width, int height)
 {
-    switchWidth = juce::jmax (minimumSize, width);
-    switchHeight = juce::jmax (minimumSize, height);
-    imageWidth = switchWidth;
-    imageHeight = switchHeight;
+    setSwitchSize (width, height, false);
+    setupWithParameter (parameterToShow, blankPicture (switchWidth, switchHeight), blankPicture (switchWidth, switchHeight), x, y);
+    setClickingTogglesState (true);
+}
 
-    if (getWidth() > 0 && getHeight() > 0)
-        setSize (switchWidth / juce::jlimit (1, 3, imageScale), switchHeight / juce::jlimit (1, 3, imageScale));
-
-    repaint();
-
-    const auto blank = blankPicture (switchWidth, switchHeight);
-    setupWithParameter (parameterToShow, blank, blankPicture (switchWidth, switchHeight), x, y);
+void TorvixSwitch::setupWithListener (juce::Button::Listener* listener, int x, int y, int width, int height)
+{
+    setSwitchSize (width, height, false);
+    setupWithAttachment (blankPicture (switchWidth, switchHeight), blankPicture (switchWidth, switchHeight), x, y, listener);
+    applyImageScale();
     setClickingTogglesState (true);
 }
 
@@ -59,7 +57,7 @@ void TorvixSwitch::setSwitchSize (int width, int height, bool applyNow)
     if (applyNow)
         applyImageScale();
     else if (getWidth() > 0 && getHeight() > 0)
-        setSize (switchWidth / juce::jlimit (1, 3, imageScale), switchHeight / juce::jlimit (1, 3, imageScale));
+        setSize (switchWidth / effectiveImageScale(), switchHeight / effectiveImageScale());
 
     repaint();
 }

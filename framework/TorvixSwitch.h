@@ -18,6 +18,9 @@ public:
         picture size (at least 12), divided by imageScale on screen. */
     void setup (juce::AudioProcessorParameter* parameterToShow, int x, int y, int width, int height);
 
+    /** The same without a parameter: the listener (may be null) receives the clicks. */
+    void setupWithListener (juce::Button::Listener* listener, int x, int y, int width, int height);
+
     void setColours (juce::Colour offThumb, juce::Colour onThumb, juce::Colour innerTrack);
     void setOffThumbColour (juce::Colour);
     void setOnThumbColour (juce::Colour);

@@ -20,10 +20,14 @@ TEST (Artwork, IconsParseAndRecolour)
         { "newspaper", BinaryData::newspaper_svg, BinaryData::newspaper_svgSize },
     };
 
+    // Top row: large, dark on the panels' grey; bottom row: at twice the size they are used at
+    // (35 px for the logo on the dark top bar, 15 px for the row icons), recoloured.
     constexpr int cell = 160;
-    juce::Image sheet (juce::Image::ARGB, cell * (int) std::size (icons), cell, true);
+    juce::Image sheet (juce::Image::ARGB, cell * (int) std::size (icons), cell + 80, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xffd2d2d2));
+    g.setColour (juce::Colour (0xff1e1f21));
+    g.fillRect (0, cell, sheet.getWidth(), 80);
 
     for (int i = 0; i < (int) std::size (icons); ++i)
     {
@@ -47,6 +51,11 @@ TEST (Artwork, IconsParseAndRecolour)
         EXPECT_LT (covered, 128 * 128 * 9 / 10) << icons[i].name;
 
         drawable->drawWithin (g, juce::Rectangle<float> ((float) (i * cell + 16), 16.0f, 128.0f, 128.0f),
+                              juce::RectanglePlacement::centred, 1.0f);
+
+        const auto small = i == 0 ? 70.0f : 30.0f;
+        drawable->replaceColour (juce::Colour (0xff202020), juce::Colour (0xffd2d2d2));
+        drawable->drawWithin (g, juce::Rectangle<float> (small, small).withCentre ({ (float) (i * cell + cell / 2), (float) cell + 40.0f }),
                               juce::RectanglePlacement::centred, 1.0f);
     }
 

@@ -98,8 +98,11 @@ TEST_F (ComboboxSubmenuTest, MenuListsSubFoldersFirstThenPresetsInNaturalOrder)
     EXPECT_EQ (box.getShownName(), "a9");
     EXPECT_EQ (box.getCurrentIndex(), 3);
     EXPECT_EQ (box.getCurrentPresetName(), preset ("a9.ovp").getFullPathName());
-    box.selectPresetByName (box.getCurrentPresetName(), false, true);
     EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) A:2 a9:3* a10:4 b:5 | Open presets folder:99999");
+    box.selectPresetByName (preset ("Pads/x.ovp").getFullPathName(), false, false);
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1*) A:2 a9:3 a10:4 b:5 | Open presets folder:99999");
+    box.selectPresetByName ("Init", false, false);
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) A:2 a9:3 a10:4 b:5 | Open presets folder:99999");
     EXPECT_EQ (changeMessages(), 0);
 }
 

@@ -304,6 +304,17 @@ TEST (TorvixSwitch, ThumbSlidesToTheRightWhenOn)
 
     toggle.setup (nullptr, 0, 0, 4, 4);
     EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (0, 0, 12, 12));
+
+    // Without a parameter a listener takes the clicks; the switch still toggles.
+    TorvixSwitch free;
+    ClickCounter counter;
+    free.setImageScale (2);
+    free.setupWithListener (&counter, 4, 6, 38, 22);
+    EXPECT_EQ (free.getBounds(), juce::Rectangle<int> (4, 6, 19, 11));
+    EXPECT_TRUE (free.getClickingTogglesState());
+    free.mouseWheelMove (eventFor (free, {}), [] { juce::MouseWheelDetails d {}; d.deltaY = 0.5f; return d; }());
+    EXPECT_EQ (counter.clicks, 1);
+    EXPECT_FALSE (free.parameterLockEnabled);
 }
 
 // Writes a picture of the buttons for a visual check:
