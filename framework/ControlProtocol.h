@@ -90,7 +90,7 @@ public:
 
     /** Shows the menu asynchronously at the mouse; the result reaches handleMenuResult only while
         the control exists. */
-    void showMenu();
+    virtual void showMenu();
 
     /** Applies a chosen item, then broadcasts its message. 0 (dismissed) and unknown ids do nothing. */
     virtual void handleMenuResult (int itemId);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlProtocol.h"
+#include "TorvixLookAndFeel.h"
 
 using torvix::ControlProtocol;
 
@@ -258,4 +259,61 @@ TEST (ControlProtocol, MenuResultAfterTheControlIsGoneIsDropped)
     control.reset();
     callback->modalStateFinished (1);
     EXPECT_TRUE (log.receive().isEmpty());
+}
+
+// Writes a picture of a lock menu and a locked control for a visual check:
+//   framework_tests --gtest_also_run_disabled_tests --gtest_filter='*MenuSnapshot*'
+TEST (ControlProtocolPicture, DISABLED_MenuSnapshot)
+{
+    torvix::TorvixLookAndFeel lnf;
+    juce::Component board;
+    board.setLookAndFeel (&lnf);
+    board.setSize (460, 130);
+
+    TestControl control;
+    board.addAndMakeVisible (control);
+    control.setBounds (390, 20, 50, 50);
+    control.parameterLockEnabled = true;
+    control.attachLockIcon();
+
+    const int itemHeight = 24, menuWidth = 170;
+    juce::Image picture (juce::Image::ARGB, 920, 260, true);
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+    g.fillAll (juce::Colour (0xff2a2b2c));
+
+    for (int column = 0; column < 2; ++column)
+    {
+        control.setLocked (column == 1);
+        control.rebuildMenu();
+        const auto entries = entriesOf (control.menu);
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (10 + column * (menuWidth + 20), 10);
+        int menuHeight = 4;
+        for (const auto& entry : entries)
+            menuHeight += entry.isSeparator ? 8 : itemHeight;
+        lnf.drawPopupMenuBackground (g, menuWidth, menuHeight);
+
+        int y = 2, index = 0;
+        for (juce::PopupMenu::MenuItemIterator it (control.menu); it.next(); ++index)
+        {
+            const auto& item = it.getItem();
+            const int h = item.isSeparator ? 8 : itemHeight;
+            lnf.drawPopupMenuItem (g, { 2, y, menuWidth - 4, h }, item.isSeparator, item.isEnabled, index == 2, false,
+                                   false, item.text, {}, item.image.get(), nullptr);
+            y += h;
+        }
+    }
+
+    control.setLocked (true);
+    g.setColour (juce::Colours::grey);
+    g.fillRect (control.getBounds());
+    g.drawImage (control.lockIcon.getImage(), control.lockIcon.getBounds().toFloat());
+
+    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile ("menu-snapshot.png"));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    ASSERT_TRUE (stream.openedOk());
+    juce::PNGImageFormat().writeImageToStream (picture, stream);
+    board.setLookAndFeel (nullptr);
 }
