@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
+#include "PopupDisplayComponent.h"
 #include "SharedData.h"
 #include "TorvixBubbleEditValueKnob.h"
 #include "TorvixBubbleKnob.h"
@@ -296,4 +297,82 @@ TEST (TorvixKnob, ParsesOnlyTextsTheParameterUnderstands)
             EXPECT_NEAR (*result, *c.expected, 1e-6f) << c.text;
         }
     }
+}
+
+TEST (TorvixKnob, JuceBubbleShowsWhileTouchedAndGoesAwayAfterRelease)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    auto parameter = makePercent (0.25f);
+    TestKnob knob;
+    window.addAndMakeVisible (knob);
+    knob.setValueDisplayMode (1, &window);
+    knob.setup (&parameter, numberedStrip(), 129, 50, 50, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+    knob.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+    knob.mouseDown (press);
+    auto* popup = knob.getExistingPopupDisplay();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getParentComponent(), &window);
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_EQ (popup->getText(), "25%");
+
+    knob.mouseUp (press);
+    pumpMessages (700);
+    EXPECT_EQ (knob.getExistingPopupDisplay(), nullptr) << "deleted by its own timer";
+    EXPECT_EQ (window.getNumChildComponents(), 2);   // the knob and its lock badge
+}
+
+TEST (TorvixKnob, LabelShowsTheValueAndIgnoresTextItCannotRead)
+{
+    auto parameter = makePercent (0.25f);
+    TorvixKnob knob;
+    knob.setValueDisplayMode (0, nullptr);
+    knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+
+    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (0, 0, 100, 121));
+    EXPECT_EQ (knob.getLabel().getBounds(), juce::Rectangle<int> (0, 103, 100, 16));
+    EXPECT_EQ (knob.getLabel().getText(), "Dry Level") << "the name until the mouse comes";
+    EXPECT_TRUE (knob.getLabel().isEditableOnDoubleClick());
+
+    knob.getLabel().setText ("abc", juce::sendNotificationSync);
+    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_EQ (knob.getLabel().getText(), "25%");
+
+    knob.getLabel().setText ("60", juce::sendNotificationSync);
+    EXPECT_NEAR (knob.getValue(), 0.6, 1e-6);
+    EXPECT_EQ (knob.getLabel().getText(), "60%");
+}
+
+TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    auto parameter = makePercent (0.25f);
+    TorvixKnob knob;
+    window.addAndMakeVisible (knob);
+    knob.setValueDisplayMode (2, &window);
+    knob.setup (&parameter, numberedStrip(), 129, 50, 20, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        knob.setValue (0.1 * i, juce::dontSendNotification);
+        knob.showBubbleKnob (false);
+    }
+
+    auto* bubble = knob.getExistingBubbleKnob();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->text, "40%");
+    EXPECT_TRUE (bubble->isVisible());
+    pumpMessages (400);
+    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
+
+    bubble->timerExpired();
+    EXPECT_FALSE (bubble->isVisible());
+    pumpMessages (400);
+    EXPECT_FLOAT_EQ (bubble->getAlpha(), 0.0f);
 }
