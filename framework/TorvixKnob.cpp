@@ -847,6 +847,7 @@ void TorvixKnob::mouseExit (const juce::MouseEvent& e)
 void TorvixKnob::mouseDown (const juce::MouseEvent& e)
 {
     mouseIsDown = true;
+    pressTaken = true;   // until the press reaches the slider
     const auto mods = getEffectiveModifiers();
 
     if (mods.isAltDown())
@@ -855,11 +856,13 @@ void TorvixKnob::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    // A press that opens the value editor or the menu is over for the knob: it must not keep
+    // the knob from following the parameter.
     if (editValueEnabled)
     {
         if (mods.isShiftDown())
         {
-            mouseIsDown = false;   // the press went to the editor, no drag follows
+            mouseIsDown = false;
             openValueEditor();
             return;
         }
@@ -891,11 +894,16 @@ void TorvixKnob::mouseDown (const juce::MouseEvent& e)
         showBubbleKnob (false);
     }
 
+    pressTaken = false;
     juce::Slider::mouseDown (e);
 }
 
 void TorvixKnob::mouseDrag (const juce::MouseEvent& e)
 {
+    // The slider never saw the press that reset the knob; dragging on would start from stale state.
+    if (pressTaken)
+        return;
+
     mouseIsDown = true;
     juce::Slider::mouseDrag (e);
 
@@ -923,6 +931,12 @@ void TorvixKnob::mouseUp (const juce::MouseEvent& e)
         popupDisplay->startTimer (500);
     else if (valueDisplayMode == 2 && bubbleKnob != nullptr)
         bubbleKnob->startTimer (500);
+
+    if (pressTaken)
+    {
+        pressTaken = false;
+        return;
+    }
 
     juce::Slider::mouseUp (e);
 }

@@ -217,6 +217,7 @@ private:
     std::unique_ptr<TorvixBubbleEditValueKnob> editValueBubble;
     std::unique_ptr<juce::GlowEffect> labelGlow;
     bool labelListening = false;
+    bool pressTaken = false;            // the press reset the knob or opened a menu: no drag follows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvixKnob)
 };

@@ -133,8 +133,9 @@ TEST (TorvixKnob, AltClickAndDoubleClickResetToTheDefault)
     knob.held = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
     const auto altClick = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
     knob.mouseDown (altClick);
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 0.0f }, knob.held));
     knob.mouseUp (altClick);
-    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6) << "moving on after an alt-click does not drag";
 
     knob.setValue (0.9, juce::dontSendNotification);
     knob.held = {};
@@ -151,9 +152,11 @@ TEST (TorvixKnob, IgnoresTheParameterWhileTheMouseIsDown)
 
     const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
     knob.mouseDown (press);
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 25.0f }, knob.held));   // 25 of 250 pixels up
+    EXPECT_NEAR (knob.getValue(), 0.35, 1e-6);
     parameter.setValue (0.8f);   // host automation during the drag
     knob.syncFromParameter();
-    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 0.35, 1e-6);
 
     knob.mouseUp (press);
     knob.syncFromParameter();
