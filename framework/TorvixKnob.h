@@ -202,6 +202,9 @@ public:
     KnobStyle style;
 
 private:
+    static constexpr int labelTimerId = 0;   // the label refresh of display mode 0
+    static constexpr int labelHeight = 16;
+
     void openMenu();
     void recomputeFrameSizes();
     void layoutKnob();

@@ -45,6 +45,27 @@ juce::Image numberedStrip()
     return strip;
 }
 
+// A 40-pixel vector knob in a window that holds its bubbles (display mode 2).
+struct SmallKnobInWindow
+{
+    explicit SmallKnobInWindow (juce::AudioProcessorParameter& parameter)
+    {
+        window.setSize (300, 200);
+        window.addAndMakeVisible (knob);
+        knob.setValueDisplayMode (2, &window);
+        knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
+    }
+
+    TorvixKnob::TorvixBubbleEditValueKnob& openEditor()
+    {
+        knob.openValueEditor();
+        return *knob.getExistingEditValueBubble();
+    }
+
+    juce::Component window;
+    TestKnob knob;
+};
+
 int shownFrame (TorvixKnob& knob)
 {
     const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds());
@@ -204,35 +225,27 @@ TEST (TorvixKnob, MenuOffersEditValueThenTheLockItems)
 
 TEST (TorvixKnob, ValueEditorSitsCentredUnderASmallKnob)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     auto parameter = makePercent();
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    ASSERT_EQ (knob.getBounds(), juce::Rectangle<int> (100, 50, 40, 40));
+    SmallKnobInWindow f (parameter);
+    ASSERT_EQ (f.knob.getBounds(), juce::Rectangle<int> (100, 50, 40, 40));
 
-    knob.openValueEditor();
-    auto* editor = knob.getExistingEditValueBubble();
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (95, 95, 50, 28));
-    EXPECT_EQ (editor->getParentComponent(), &window);
-    EXPECT_TRUE (editor->isVisible());
-    EXPECT_EQ (editor->textEditor.getText(), "25%");
+    f.knob.held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    f.knob.mouseDown (mouseEventOn (f.knob, { 20.0f, 20.0f }, f.knob.held));   // shift-click opens it
+    EXPECT_FALSE (f.knob.isMouseDownOnKnob()) << "the knob keeps following the parameter";
+    ASSERT_NE (f.knob.getExistingEditValueBubble(), nullptr);
+
+    const auto& editor = *f.knob.getExistingEditValueBubble();
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (95, 95, 50, 28));
+    EXPECT_EQ (editor.getParentComponent(), &f.window);
+    EXPECT_TRUE (editor.isVisible());
+    EXPECT_EQ (editor.textEditor.getText(), "25%");
 }
 
 TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     auto parameter = makePercent();
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    knob.openValueEditor();
-    auto& bubble = *knob.getExistingEditValueBubble();
+    SmallKnobInWindow f (parameter);
+    auto& bubble = f.openEditor();
 
     bubble.textEditor.setText ("75", juce::dontSendNotification);
     bubble.onReturnKey();
@@ -248,15 +261,9 @@ TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
 
 TEST (TorvixKnob, UnparsableTextChangesNothingAndStaysSelected)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     torvix::TorvixParameterChoice parameter (juce::ParameterID { "Environment", 1 }, 1.0f, nullptr, fourRooms(), true);
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    knob.openValueEditor();
-    auto& bubble = *knob.getExistingEditValueBubble();
+    SmallKnobInWindow f (parameter);
+    auto& bubble = f.openEditor();
     EXPECT_EQ (bubble.textEditor.getText(), "Cave");
 
     bubble.textEditor.setText ("Cavr", juce::dontSendNotification);
