@@ -18,6 +18,9 @@ struct TestBox : public TorvixBox
 {
     juce::ModifierKeys getRealtimeModifiers() const override { return held; }
     void showPopup() override {}
+    void showMenu() override { ++menusShown; }
+
+    int menusShown = 0;
     juce::ModifierKeys held { juce::ModifierKeys::leftButtonModifier };
 };
 
@@ -208,13 +211,18 @@ TEST (TorvixBox, LockMenuAndMessages)
     EXPECT_EQ (f.log.receive(), juce::StringArray ("LockParameterUpdate"));
 }
 
-TEST (TorvixBox, RightClickWithoutAMenuStepsOrDoesNothing)
+TEST (TorvixBox, RightClickOpensTheMenuOrStepsWithoutOne)
 {
     BoxFixture f;
-    f.box.setParameterLockEnabled (false);
     f.box.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    f.clickAt (90);
+    EXPECT_EQ (f.box.menusShown, 1);
+    EXPECT_EQ (f.box.getSelectedItemIndex(), 1) << "the menu click does not step";
+
+    f.box.setParameterLockEnabled (false);
 
     f.clickAt (90);
+    EXPECT_EQ (f.box.menusShown, 1);
     EXPECT_EQ (f.box.getSelectedItemIndex(), 2) << "steps like a left click";
     f.clickAt (50);
     EXPECT_FALSE (f.box.isPopupActive()) << "opens no list";

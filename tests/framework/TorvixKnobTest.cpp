@@ -16,11 +16,14 @@ using torvix::TorvixKnob;
 
 namespace
 {
-// A knob whose held modifier keys the test sets.
+// A knob whose held modifier keys the test sets; it counts its menus instead of showing them.
 struct TestKnob : public TorvixKnob
 {
     juce::ModifierKeys getRealtimeModifiers() const override { return held; }
+    void showMenu() override { ++menusShown; }
+
     juce::ModifierKeys held;
+    int menusShown = 0;
 };
 
 torvix::TorvixParameterFloat makePercent (float defaultValue = 0.25f)
@@ -385,4 +388,32 @@ TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
     EXPECT_FALSE (bubble->isVisible());
     pumpMessages (400);
     EXPECT_FLOAT_EQ (bubble->getAlpha(), 0.0f);
+}
+
+TEST (TorvixKnob, RightClickOpensTheMenuButCtrlClickDrags)
+{
+    auto parameter = makePercent();
+    TestKnob knob;
+    knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
+
+    const auto pressWith = [&] (int flags)
+    {
+        knob.held = juce::ModifierKeys (flags);
+        const auto event = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+        knob.mouseDown (event);
+        const auto dragging = knob.isMouseDownOnKnob();
+        knob.mouseUp (event);
+        return dragging;
+    };
+
+    EXPECT_FALSE (pressWith (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (knob.menusShown, 1);
+
+    EXPECT_TRUE (pressWith (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (knob.menusShown, 1) << "ctrl plays no part for the knob";
+
+    knob.setLeftHandedMouse (true);
+    EXPECT_FALSE (pressWith (juce::ModifierKeys::leftButtonModifier)) << "left-handed: a left press is a menu press";
+    EXPECT_EQ (knob.menusShown, 2);
+    EXPECT_TRUE (pressWith (juce::ModifierKeys::rightButtonModifier));
 }
