@@ -172,6 +172,15 @@ TEST (TorvixBox, SteppingSkipsDisabledItemsAndCanExcludeTheLast)
 
     TorvixBox empty;
     EXPECT_EQ (empty.findSelectableItemIndex (0, 1), -1);
+    empty.setShowArrow (true, true, -1);
+    EXPECT_EQ (empty.getLeftChevron(), nullptr) << "no room before the box has a size";
+
+    empty.setBounds (0, 0, 100, 30);
+    empty.setShowArrow (true, true, -1);
+    ASSERT_NE (empty.getRightChevron(), nullptr);
+    empty.selectNextItem();
+    EXPECT_EQ (empty.getSelectedItemIndex(), -1);
+    EXPECT_FLOAT_EQ (empty.getRightChevron()->getAlpha(), 0.9f) << "the chevron still flashes";
 }
 
 TEST (TorvixBox, LockMenuAndMessages)
