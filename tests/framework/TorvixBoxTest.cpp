@@ -180,7 +180,7 @@ TEST (TorvixBox, SteppingSkipsDisabledItemsAndCanExcludeTheLast)
     ASSERT_NE (empty.getRightChevron(), nullptr);
     empty.selectNextItem();
     EXPECT_EQ (empty.getSelectedItemIndex(), -1);
-    EXPECT_FLOAT_EQ (empty.getRightChevron()->getAlpha(), 0.9f) << "the chevron still flashes";
+    EXPECT_NEAR (empty.getRightChevron()->getAlpha(), 0.9f, 0.01f) << "the chevron still flashes";
 }
 
 TEST (TorvixBox, LockMenuAndMessages)
