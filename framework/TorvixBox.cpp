@@ -237,9 +237,13 @@ void TorvixBox::setShowArrow (bool show, bool zonesInFifths, int size)
         top = 4;
     }
 
-    const auto colour = findColour (juce::ComboBox::arrowColourId);
     leftChevron.reset();
     rightChevron.reset();
+
+    if (s <= 0)
+        return;   // a box too small (or not sized yet) has no room for chevrons
+
+    const auto colour = findColour (juce::ComboBox::arrowColourId);
     leftChevron = makeChevron (BinaryData::chevronleft_svg, BinaryData::chevronleft_svgSize,
                                { (float) arrowMargin, (float) top, (float) s, (float) s }, colour);
     rightChevron = makeChevron (BinaryData::chevronright_svg, BinaryData::chevronright_svgSize,

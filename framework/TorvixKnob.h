@@ -202,6 +202,9 @@ public:
     KnobStyle style;
 
 private:
+    static constexpr int labelTimerId = 0;   // the label refresh of display mode 0
+    static constexpr int labelHeight = 16;
+
     void openMenu();
     void recomputeFrameSizes();
     void layoutKnob();
@@ -217,6 +220,7 @@ private:
     std::unique_ptr<TorvixBubbleEditValueKnob> editValueBubble;
     std::unique_ptr<juce::GlowEffect> labelGlow;
     bool labelListening = false;
+    bool pressTaken = false;            // the press reset the knob or opened a menu: no drag follows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvixKnob)
 };
