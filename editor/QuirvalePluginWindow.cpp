@@ -40,19 +40,6 @@ QuirvalePluginWindow::QuirvalePluginWindow (QuirvaleProcessor& processor, Quirva
     setLookAndFeel (processor.lookAndFeel.get());
 }
 
-void QuirvalePluginWindow::addHiddenPanels()
-{
-    // They stay children for the window's whole life and are only shown and hidden.
-    addChildComponent (aboutWindow);
-    aboutWindow.setSize (getWidth(), getHeight());
-    addChildComponent (notificationWindow);
-    notificationWindow.setSize (getWidth(), getHeight());
-    addChildComponent (infoPanel);
-    infoPanel.setBounds (30, 46, 940, 451);
-    addChildComponent (loadingOverlay);
-    loadingOverlay.setSize (getWidth(), getHeight());
-}
-
 QuirvalePluginWindow::~QuirvalePluginWindow()
 {
     stopTimer (refreshTimerId);
@@ -62,6 +49,11 @@ QuirvalePluginWindow::~QuirvalePluginWindow()
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
     linksMenu.setLookAndFeel (nullptr);
+
+    for (auto* box : { &environmentPictureBox, &environmentTextBox, &gestureBox })
+        box->setLookAndFeel (nullptr);
+
+    // A control's menu left open must not outlive its control.
     juce::PopupMenu::dismissAllActiveMenus();
 }
 

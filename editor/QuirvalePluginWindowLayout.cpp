@@ -129,6 +129,9 @@ void QuirvalePluginWindow::layOutRoom()
     const int rateY = xyFrame.getY() + 256;
     setUpKnob (lfoXRateKnob, params.lfoXRate, shared.smallKnobGreen, rateX, rateY);
     setUpKnob (lfoYRateKnob, params.lfoYRate, shared.smallKnobGreen, rateX + 109, rateY);
+
+    // Setting a knob up resets its range, so the steps are set anew on every pass.
+    lfoSyncShown = -1;
     updateRateKnobSteps();
 
     for (int i = 0; i < 2; ++i)

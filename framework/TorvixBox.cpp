@@ -168,7 +168,11 @@ void TorvixBox::syncFromParameter (bool force)
 
     const auto id = juce::roundToInt (plainValueOf (*parameter)) + 1;
 
-    if (id == getSelectedId() && id == lastSyncedId)
+    // A value without an item (a box not filled yet) leaves nothing selected: that counts as
+    // shown too, so an idle refresh does not repaint the box on every tick.
+    const auto shownId = indexOfItemId (id) >= 0 ? id : 0;
+
+    if (id == lastSyncedId && getSelectedId() == shownId)
         return;
 
     lastSyncedId = id;
@@ -233,9 +237,13 @@ void TorvixBox::setShowArrow (bool show, bool zonesInFifths, int size)
         top = 4;
     }
 
-    const auto colour = findColour (juce::ComboBox::arrowColourId);
     leftChevron.reset();
     rightChevron.reset();
+
+    if (s <= 0)
+        return;   // a box too small (or not sized yet) has no room for chevrons
+
+    const auto colour = findColour (juce::ComboBox::arrowColourId);
     leftChevron = makeChevron (BinaryData::chevronleft_svg, BinaryData::chevronleft_svgSize,
                                { (float) arrowMargin, (float) top, (float) s, (float) s }, colour);
     rightChevron = makeChevron (BinaryData::chevronright_svg, BinaryData::chevronright_svgSize,

@@ -41,10 +41,18 @@ protected:
 TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtOneAndTwoTimes)
 {
     ASSERT_NE (window, nullptr);
+    editor->setSize (500, 250);
+    saveScreenshot ("editor-0.5x.png");
     editor->setSize (1000, 500);
     saveScreenshot ("editor-1x.png");
     editor->setSize (2000, 1000);
     saveScreenshot ("editor-2x.png");
+
+    editor->setSize (1000, 500);
+    processor.currentSpace = 2;
+    window->infoButton.onClick();
+    ASSERT_TRUE (editortest::dispatchUntil ([this] { return window->infoPanel.getAlpha() == 1.0f; }));
+    saveScreenshot ("editor-space-panel-1x.png");
 }
 
 namespace
@@ -198,9 +206,14 @@ TEST_F (QuirvalePluginWindowTest, ASecondLayoutPassRebuildsWithoutDuplicates)
         firstAngles.push_back (screw.angle);
 
     w.getWindowRandom().setSeed (1);
+    processor.params.lfoSync->setValueNotifyingHost (1.0f);
+    w.timerCallback (QuirvalePluginWindow::refreshTimerId);
+    ASSERT_NEAR (w.lfoXRateKnob.getInterval(), 0.04, 1.0e-12);
     w.initTopBar();
     w.initUI();
 
+    EXPECT_NEAR (w.lfoXRateKnob.getInterval(), 0.04, 1.0e-12) << "the sync steps survive a layout pass";
+    EXPECT_NEAR (w.lfoYRateKnob.getInterval(), 0.04, 1.0e-12);
     EXPECT_EQ (w.getNumChildComponents(), children);
     EXPECT_EQ (countCaptions(), 22);
     EXPECT_EQ (w.knobList.size(), 16);
@@ -319,4 +332,32 @@ TEST_F (QuirvalePluginWindowTest, GestureGroupsComeFirstAndMatchIgnoringCase)
     EXPECT_EQ (items.getItem().text, "loose");
     EXPECT_EQ (items.getItem().itemID, 1);
     EXPECT_FALSE (items.next()) << "an empty group is dropped";
+}
+
+TEST_F (QuirvalePluginWindowTest, AttachesGpuDrawingOnlyWhenSwitchedOnAndShowing)
+{
+    ASSERT_NE (window, nullptr);
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (run under Xvfb)";
+
+    // Off: nothing attaches, even when showing.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+    editor->removeFromDesktop();
+
+    // On: attached once the window shows in a peer, not before.
+    processor.accelerateGUI = true;
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+
+    editor->addToDesktop (0);
+    EXPECT_TRUE (window->openGLContext.isAttached());
+
+    processor.accelerateGUI = false;
+    window->updateOpenGLAttachment();
+    EXPECT_FALSE (window->openGLContext.isAttached());
+    editor->removeFromDesktop();
 }

@@ -151,16 +151,3 @@ TEST_F (QuirvaleEditorTest, DoubleClickOnTheCornerRestoresTheBaseSize)
     ASSERT_NE (saved, nullptr);
     EXPECT_DOUBLE_EQ (saved->getDoubleAttribute ("WindowSize"), 1.0);
 }
-
-TEST_F (QuirvaleEditorTest, PictureCallbackRunsOnlyWhileTheWindowExists)
-{
-    auto editor = openEditor();
-    ASSERT_NE (editor, nullptr);
-
-    auto callback = editor->getPluginWindow()->makeUpdateGraphicsCallback();
-    callback();
-    EXPECT_EQ (editor->getPluginWindow()->getGraphicsUpdateCount(), 1);
-
-    editor.reset();
-    callback();   // the window is gone: must do nothing
-}

@@ -18,6 +18,9 @@ struct TestBox : public TorvixBox
 {
     juce::ModifierKeys getRealtimeModifiers() const override { return held; }
     void showPopup() override {}
+    void showMenu() override { ++menusShown; }
+
+    int menusShown = 0;
     juce::ModifierKeys held { juce::ModifierKeys::leftButtonModifier };
 };
 
@@ -169,6 +172,15 @@ TEST (TorvixBox, SteppingSkipsDisabledItemsAndCanExcludeTheLast)
 
     TorvixBox empty;
     EXPECT_EQ (empty.findSelectableItemIndex (0, 1), -1);
+    empty.setShowArrow (true, true, -1);
+    EXPECT_EQ (empty.getLeftChevron(), nullptr) << "no room before the box has a size";
+
+    empty.setBounds (0, 0, 100, 30);
+    empty.setShowArrow (true, true, -1);
+    ASSERT_NE (empty.getRightChevron(), nullptr);
+    empty.selectNextItem();
+    EXPECT_EQ (empty.getSelectedItemIndex(), -1);
+    EXPECT_NEAR (empty.getRightChevron()->getAlpha(), 0.9f, 0.01f) << "the chevron still flashes";
 }
 
 TEST (TorvixBox, LockMenuAndMessages)
@@ -208,13 +220,18 @@ TEST (TorvixBox, LockMenuAndMessages)
     EXPECT_EQ (f.log.receive(), juce::StringArray ("LockParameterUpdate"));
 }
 
-TEST (TorvixBox, RightClickWithoutAMenuStepsOrDoesNothing)
+TEST (TorvixBox, RightClickOpensTheMenuOrStepsWithoutOne)
 {
     BoxFixture f;
-    f.box.setParameterLockEnabled (false);
     f.box.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    f.clickAt (90);
+    EXPECT_EQ (f.box.menusShown, 1);
+    EXPECT_EQ (f.box.getSelectedItemIndex(), 1) << "the menu click does not step";
+
+    f.box.setParameterLockEnabled (false);
 
     f.clickAt (90);
+    EXPECT_EQ (f.box.menusShown, 1);
     EXPECT_EQ (f.box.getSelectedItemIndex(), 2) << "steps like a left click";
     f.clickAt (50);
     EXPECT_FALSE (f.box.isPopupActive()) << "opens no list";

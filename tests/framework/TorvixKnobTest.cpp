@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlTestSupport.h"
+#include "PopupDisplayComponent.h"
 #include "SharedData.h"
 #include "TorvixBubbleEditValueKnob.h"
 #include "TorvixBubbleKnob.h"
@@ -15,11 +16,14 @@ using torvix::TorvixKnob;
 
 namespace
 {
-// A knob whose held modifier keys the test sets.
+// A knob whose held modifier keys the test sets; it counts its menus instead of showing them.
 struct TestKnob : public TorvixKnob
 {
     juce::ModifierKeys getRealtimeModifiers() const override { return held; }
+    void showMenu() override { ++menusShown; }
+
     juce::ModifierKeys held;
+    int menusShown = 0;
 };
 
 torvix::TorvixParameterFloat makePercent (float defaultValue = 0.25f)
@@ -43,6 +47,27 @@ juce::Image numberedStrip()
 
     return strip;
 }
+
+// A 40-pixel vector knob in a window that holds its bubbles (display mode 2).
+struct SmallKnobInWindow
+{
+    explicit SmallKnobInWindow (juce::AudioProcessorParameter& parameter)
+    {
+        window.setSize (300, 200);
+        window.addAndMakeVisible (knob);
+        knob.setValueDisplayMode (2, &window);
+        knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
+    }
+
+    TorvixKnob::TorvixBubbleEditValueKnob& openEditor()
+    {
+        knob.openValueEditor();
+        return *knob.getExistingEditValueBubble();
+    }
+
+    juce::Component window;
+    TestKnob knob;
+};
 
 int shownFrame (TorvixKnob& knob)
 {
@@ -132,8 +157,9 @@ TEST (TorvixKnob, AltClickAndDoubleClickResetToTheDefault)
     knob.held = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
     const auto altClick = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
     knob.mouseDown (altClick);
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 0.0f }, knob.held));
     knob.mouseUp (altClick);
-    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6) << "moving on after an alt-click does not drag";
 
     knob.setValue (0.9, juce::dontSendNotification);
     knob.held = {};
@@ -150,9 +176,11 @@ TEST (TorvixKnob, IgnoresTheParameterWhileTheMouseIsDown)
 
     const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
     knob.mouseDown (press);
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 25.0f }, knob.held));   // 25 of 250 pixels up
+    EXPECT_NEAR (knob.getValue(), 0.35, 1e-6);
     parameter.setValue (0.8f);   // host automation during the drag
     knob.syncFromParameter();
-    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_NEAR (knob.getValue(), 0.35, 1e-6);
 
     knob.mouseUp (press);
     knob.syncFromParameter();
@@ -200,35 +228,27 @@ TEST (TorvixKnob, MenuOffersEditValueThenTheLockItems)
 
 TEST (TorvixKnob, ValueEditorSitsCentredUnderASmallKnob)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     auto parameter = makePercent();
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    ASSERT_EQ (knob.getBounds(), juce::Rectangle<int> (100, 50, 40, 40));
+    SmallKnobInWindow f (parameter);
+    ASSERT_EQ (f.knob.getBounds(), juce::Rectangle<int> (100, 50, 40, 40));
 
-    knob.openValueEditor();
-    auto* editor = knob.getExistingEditValueBubble();
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (95, 95, 50, 28));
-    EXPECT_EQ (editor->getParentComponent(), &window);
-    EXPECT_TRUE (editor->isVisible());
-    EXPECT_EQ (editor->textEditor.getText(), "25%");
+    f.knob.held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    f.knob.mouseDown (mouseEventOn (f.knob, { 20.0f, 20.0f }, f.knob.held));   // shift-click opens it
+    EXPECT_FALSE (f.knob.isMouseDownOnKnob()) << "the knob keeps following the parameter";
+    ASSERT_NE (f.knob.getExistingEditValueBubble(), nullptr);
+
+    const auto& editor = *f.knob.getExistingEditValueBubble();
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (95, 95, 50, 28));
+    EXPECT_EQ (editor.getParentComponent(), &f.window);
+    EXPECT_TRUE (editor.isVisible());
+    EXPECT_EQ (editor.textEditor.getText(), "25%");
 }
 
 TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     auto parameter = makePercent();
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    knob.openValueEditor();
-    auto& bubble = *knob.getExistingEditValueBubble();
+    SmallKnobInWindow f (parameter);
+    auto& bubble = f.openEditor();
 
     bubble.textEditor.setText ("75", juce::dontSendNotification);
     bubble.onReturnKey();
@@ -244,15 +264,9 @@ TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
 
 TEST (TorvixKnob, UnparsableTextChangesNothingAndStaysSelected)
 {
-    juce::Component window;
-    window.setSize (300, 200);
     torvix::TorvixParameterChoice parameter (juce::ParameterID { "Environment", 1 }, 1.0f, nullptr, fourRooms(), true);
-    TorvixKnob knob;
-    window.addAndMakeVisible (knob);
-    knob.setValueDisplayMode (2, &window);
-    knob.setupVector (&parameter, 100, 50, 40, juce::Slider::RotaryHorizontalVerticalDrag, torvix::KnobStyle {});
-    knob.openValueEditor();
-    auto& bubble = *knob.getExistingEditValueBubble();
+    SmallKnobInWindow f (parameter);
+    auto& bubble = f.openEditor();
     EXPECT_EQ (bubble.textEditor.getText(), "Cave");
 
     bubble.textEditor.setText ("Cavr", juce::dontSendNotification);
@@ -296,4 +310,110 @@ TEST (TorvixKnob, ParsesOnlyTextsTheParameterUnderstands)
             EXPECT_NEAR (*result, *c.expected, 1e-6f) << c.text;
         }
     }
+}
+
+TEST (TorvixKnob, JuceBubbleShowsWhileTouchedAndGoesAwayAfterRelease)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    auto parameter = makePercent (0.25f);
+    TestKnob knob;
+    window.addAndMakeVisible (knob);
+    knob.setValueDisplayMode (1, &window);
+    knob.setup (&parameter, numberedStrip(), 129, 50, 50, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+    knob.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+    knob.mouseDown (press);
+    auto* popup = knob.getExistingPopupDisplay();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getParentComponent(), &window);
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_EQ (popup->getText(), "25%");
+
+    knob.mouseUp (press);
+    pumpMessages (700);
+    EXPECT_EQ (knob.getExistingPopupDisplay(), nullptr) << "deleted by its own timer";
+    EXPECT_EQ (window.getNumChildComponents(), 2);   // the knob and its lock badge
+}
+
+TEST (TorvixKnob, LabelShowsTheValueAndIgnoresTextItCannotRead)
+{
+    auto parameter = makePercent (0.25f);
+    TorvixKnob knob;
+    knob.setValueDisplayMode (0, nullptr);
+    knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+
+    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (0, 0, 100, 121));
+    EXPECT_EQ (knob.getLabel().getBounds(), juce::Rectangle<int> (0, 103, 100, 16));
+    EXPECT_EQ (knob.getLabel().getText(), "Dry Level") << "the name until the mouse comes";
+    EXPECT_TRUE (knob.getLabel().isEditableOnDoubleClick());
+
+    knob.getLabel().setText ("abc", juce::sendNotificationSync);
+    EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
+    EXPECT_EQ (knob.getLabel().getText(), "25%");
+
+    knob.getLabel().setText ("60", juce::sendNotificationSync);
+    EXPECT_NEAR (knob.getValue(), 0.6, 1e-6);
+    EXPECT_EQ (knob.getLabel().getText(), "60%");
+}
+
+TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    auto parameter = makePercent (0.25f);
+    TorvixKnob knob;
+    window.addAndMakeVisible (knob);
+    knob.setValueDisplayMode (2, &window);
+    knob.setup (&parameter, numberedStrip(), 129, 50, 20, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setSizeMode (2);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        knob.setValue (0.1 * i, juce::dontSendNotification);
+        knob.showBubbleKnob (false);
+    }
+
+    auto* bubble = knob.getExistingBubbleKnob();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_EQ (bubble->text, "40%");
+    EXPECT_TRUE (bubble->isVisible());
+    pumpMessages (400);
+    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
+
+    bubble->timerExpired();
+    EXPECT_FALSE (bubble->isVisible());
+    pumpMessages (400);
+    EXPECT_FLOAT_EQ (bubble->getAlpha(), 0.0f);
+}
+
+TEST (TorvixKnob, RightClickOpensTheMenuButCtrlClickDrags)
+{
+    auto parameter = makePercent();
+    TestKnob knob;
+    knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
+
+    const auto pressWith = [&] (int flags)
+    {
+        knob.held = juce::ModifierKeys (flags);
+        const auto event = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+        knob.mouseDown (event);
+        const auto dragging = knob.isMouseDownOnKnob();
+        knob.mouseUp (event);
+        return dragging;
+    };
+
+    EXPECT_FALSE (pressWith (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (knob.menusShown, 1);
+
+    EXPECT_TRUE (pressWith (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (knob.menusShown, 1) << "ctrl plays no part for the knob";
+
+    knob.setLeftHandedMouse (true);
+    EXPECT_FALSE (pressWith (juce::ModifierKeys::leftButtonModifier)) << "left-handed: a left press is a menu press";
+    EXPECT_EQ (knob.menusShown, 2);
+    EXPECT_TRUE (pressWith (juce::ModifierKeys::rightButtonModifier));
 }
