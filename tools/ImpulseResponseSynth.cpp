@@ -48,18 +48,18 @@ namespace
     /** A capsule of the near-coincident cardioid pair. */
     struct Microphone
     {
-        Vec3 offset, axis;                     // from the pair's centre; unit facing direction
+        Vec3d offset, axis;                     // from the pair's centre; unit facing direction
 
-        double gainFrom (Vec3 direction) const { return 0.5 * (1.0 + direction.dot (axis)); }
+        double gainFrom (Vec3d direction) const { return 0.5 * (1.0 + direction.dot (axis)); }
         /** Arrival relative to the pair's centre of a plane wave from `direction`, seconds. */
-        double delayFrom (Vec3 direction, double c) const { return -direction.dot (offset) / c; }
+        double delayFrom (Vec3d direction, double c) const { return -direction.dot (offset) / c; }
     };
 
     std::array<Microphone, 2> makePair (const Synth::Take& take)
     {
         auto toSource = take.source - take.listener;
         auto angle = std::atan2 (toSource.x, toSource.y); // 0 faces +y, clockwise seen from above
-        auto axisAt = [] (double a) { return Vec3 { std::sin (a), std::cos (a), 0.0 }; };
+        auto axisAt = [] (double a) { return Vec3d { std::sin (a), std::cos (a), 0.0 }; };
         auto leftSide = axisAt (angle - juce::MathConstants<double>::halfPi);
         return { Microphone { leftSide * (0.5 * micSpacing), axisAt (angle - micSplay) },
                  Microphone { leftSide * (-0.5 * micSpacing), axisAt (angle + micSplay) } };
@@ -117,7 +117,7 @@ namespace
         return std::sqrt (-2.0 * std::log (u)) * std::cos (juce::MathConstants<double>::twoPi * rng.nextDouble());
     }
 
-    Vec3 randomDirection (juce::Random& rng)
+    Vec3d randomDirection (juce::Random& rng)
     {
         auto z = 2.0 * rng.nextDouble() - 1.0;
         auto a = juce::MathConstants<double>::twoPi * rng.nextDouble();
@@ -253,7 +253,7 @@ namespace
         const auto densityScale = room.scatteredPaths * 4.0 * juce::MathConstants<double>::pi * c * c * c / a.volume;
 
         juce::Random rng ((juce::int64) s.take.seed * 7919 + 17);
-        std::vector<Vec3> directions (4096); // evenly over the sphere, picked at random
+        std::vector<Vec3d> directions (4096); // evenly over the sphere, picked at random
         for (auto& d : directions)
             d = randomDirection (rng);
         juce::AudioBuffer<float> impulses (2, s.numSamples);

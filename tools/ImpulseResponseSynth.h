@@ -40,8 +40,8 @@ public:
     {
         const char* fileName;
         const Room* room;
-        Vec3 source;                           // metres, in the room's coordinates
-        Vec3 listener;                         // centre of the microphone pair, which faces the source
+        Vec3d source;                           // metres, in the room's coordinates
+        Vec3d listener;                         // centre of the microphone pair, which faces the source
         Source sourceType;
         juce::uint32 seed;
     };

@@ -16,10 +16,10 @@ namespace
     struct Reflection
     {
         double distance = never;
-        Vec3 normal;                           // unit, pointing into the room
+        Vec3d normal;                           // unit, pointing into the room
         Tracer::Surface surface = Tracer::Surface::wall;
 
-        void offer (double t, Vec3 n, Tracer::Surface s)
+        void offer (double t, Vec3d n, Tracer::Surface s)
         {
             if (t > epsilon && t < distance)
                 distance = t, normal = n, surface = s;
@@ -35,7 +35,7 @@ namespace
         return (-b + std::sqrt (discriminant)) / (2.0 * a);
     }
 
-    Reflection nextInRoundHall (const Geometry& g, Vec3 p, Vec3 d)
+    Reflection nextInRoundHall (const Geometry& g, Vec3d p, Vec3d d)
     {
         Reflection r;
         if (d.z < 0.0)
@@ -46,10 +46,10 @@ namespace
         {
             auto q = p + d * tWall;
             if (q.z <= g.wallHeight)
-                r.offer (tWall, Vec3 { -q.x, -q.y, 0 } * (1.0 / g.radius), Tracer::Surface::wall);
+                r.offer (tWall, Vec3d { -q.x, -q.y, 0 } * (1.0 / g.radius), Tracer::Surface::wall);
         }
 
-        Vec3 centre { 0, 0, g.wallHeight };
+        Vec3d centre { 0, 0, g.wallHeight };
         auto pc = p - centre;
         auto tDome = exitRoot (1.0, 2.0 * d.dot (pc), pc.dot (pc) - g.radius * g.radius);
         if (tDome != never)
@@ -61,7 +61,7 @@ namespace
         return r;
     }
 
-    Reflection nextInPillaredHall (const Geometry& g, const std::vector<Vec3>& pillars, Vec3 p, Vec3 d)
+    Reflection nextInPillaredHall (const Geometry& g, const std::vector<Vec3d>& pillars, Vec3d p, Vec3d d)
     {
         auto vaultRadius = g.vaults > 0 ? 0.5 * g.width / g.vaults : 0.0;
         double travelled = 0.0;
@@ -98,7 +98,7 @@ namespace
                         {
                             auto q = p + d * t;
                             if (q.z <= g.height)
-                                r.offer (t, Vec3 { q.x - c.x, q.y - c.y, 0 } * (1.0 / g.pillarRadius), Tracer::Surface::pillar);
+                                r.offer (t, Vec3d { q.x - c.x, q.y - c.y, 0 } * (1.0 / g.pillarRadius), Tracer::Surface::pillar);
                         }
                     }
 
@@ -129,7 +129,7 @@ namespace
                 if (tVault != never)
                 {
                     auto q = p + d * tVault;
-                    r.offer (tVault, Vec3 { axisX - q.x, 0, g.height - q.z } * (1.0 / vaultRadius), Tracer::Surface::ceiling);
+                    r.offer (tVault, Vec3d { axisX - q.x, 0, g.height - q.z } * (1.0 / vaultRadius), Tracer::Surface::ceiling);
                 }
             }
 
@@ -161,16 +161,16 @@ double Geometry::surface() const
          + pillarColumns * pillarRows * 2.0 * pi * pillarRadius * height;
 }
 
-std::vector<Vec3> Geometry::pillarCentres() const
+std::vector<Vec3d> Geometry::pillarCentres() const
 {
-    std::vector<Vec3> centres;
+    std::vector<Vec3d> centres;
     for (int i = 1; i <= pillarColumns; ++i)
         for (int j = 1; j <= pillarRows; ++j)
             centres.push_back ({ width * i / (pillarColumns + 1), length * j / (pillarRows + 1), 0.0 });
     return centres;
 }
 
-std::vector<Tracer::Hit> ReflectionTracer::trace (const Geometry& g, const Materials& m, Vec3 source, Vec3 listener,
+std::vector<Tracer::Hit> ReflectionTracer::trace (const Geometry& g, const Materials& m, Vec3d source, Vec3d listener,
                                                   const Settings& settings)
 {
     using RoomAcoustics::numBands;
@@ -187,7 +187,7 @@ std::vector<Tracer::Hit> ReflectionTracer::trace (const Geometry& g, const Mater
     {
         auto z = 1.0 - (2.0 * i + 1.0) / settings.numRays;
         auto ring = std::sqrt (1.0 - z * z);
-        Vec3 d { ring * std::cos (goldenAngle * i), ring * std::sin (goldenAngle * i), z };
+        Vec3d d { ring * std::cos (goldenAngle * i), ring * std::sin (goldenAngle * i), z };
         auto p = source;
         double path = 0.0;
         RoomAcoustics::Bands energy;

@@ -16,16 +16,17 @@
 
 namespace resgen
 {
-struct Vec3
+/** A point or direction in metres, double precision (the tracer follows paths of hundreds of metres). */
+struct Vec3d
 {
     double x = 0, y = 0, z = 0;
 
-    Vec3 operator- (const Vec3& o) const { return { x - o.x, y - o.y, z - o.z }; }
-    Vec3 operator+ (const Vec3& o) const { return { x + o.x, y + o.y, z + o.z }; }
-    Vec3 operator* (double f) const { return { x * f, y * f, z * f }; }
-    double dot (const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec3d operator- (const Vec3d& o) const { return { x - o.x, y - o.y, z - o.z }; }
+    Vec3d operator+ (const Vec3d& o) const { return { x + o.x, y + o.y, z + o.z }; }
+    Vec3d operator* (double f) const { return { x * f, y * f, z * f }; }
+    double dot (const Vec3d& o) const { return x * o.x + y * o.y + z * o.z; }
     double length() const { return std::sqrt (dot (*this)); }
-    Vec3 normalised() const { return *this * (1.0 / length()); }
+    Vec3d normalised() const { return *this * (1.0 / length()); }
 };
 
 class ReflectionTracer
@@ -45,7 +46,7 @@ public:
 
         double volume() const;
         double surface() const;
-        std::vector<Vec3> pillarCentres() const; // z = 0
+        std::vector<Vec3d> pillarCentres() const; // z = 0
     };
 
     struct Materials
@@ -59,7 +60,7 @@ public:
     struct Hit
     {
         double time;                            // seconds after emission, at the closest approach to the listener
-        Vec3 from;                              // unit vector towards where the sound comes from
+        Vec3d from;                              // unit vector towards where the sound comes from
         RoomAcoustics::Bands energy;            // relative to the direct sound at 1 m in each band
     };
 
@@ -71,7 +72,7 @@ public:
     };
 
     /** Traces the specular reflections (order 1 and up) from source to listener. */
-    static std::vector<Hit> trace (const Geometry& geometry, const Materials& materials, Vec3 source, Vec3 listener,
+    static std::vector<Hit> trace (const Geometry& geometry, const Materials& materials, Vec3d source, Vec3d listener,
                                    const Settings& settings);
 };
 }
