@@ -21,13 +21,15 @@ namespace
     // The spaces. Each surface absorbs the same share per band; the shape of that absorption
     // over frequency is the material's, its level is what gives the published decay at 1 kHz.
     //
-    // The round hall: a dome of 21.5 m springing 1.5 m above the water. The smooth shell
-    // scatters little, so its reflections stay specular and focus back towards the centre.
+    // The round hall: a dome of 21.5 m springing 1.5 m above the water. The concave shell
+    // sends its specular reflections back focused towards the centre; its rough concrete and
+    // the niches of the low wall scatter the rest. Concrete and water: a slightly hollow,
+    // even decay.
     const Synth::Room temple {
         { Geometry::Kind::roundHall, 10.75, 1.5, 0, 0, 0, 0, 0, 0, 0 },
-        18.0, 75.0, 4.8,
-        { 0.85, 0.88, 0.92, 0.96, 1.0, 1.05, 1.1, 1.15, 1.2 },
-        { 0.1, 0.7, 0.6, 0.0 }, 220.0, 120000 };
+        18.0, 65.0, 4.8,
+        { 0.85, 0.88, 0.92, 0.96, 1.0, 1.05, 1.12, 1.2, 1.3 },
+        { 0.1, 0.7, 0.6, 0.0 }, 250.0, 120000 };
 
     // The long cistern: five naves under barrel vaults, four rows of twelve pillars. The
     // porous terracotta lining swallows the treble: the darkest of the three.
