@@ -15,7 +15,7 @@ namespace
     constexpr double earlyTime = 0.45;         // seconds after emission that the tracer follows
     constexpr double micSpacing = 0.17;        // metres between the two capsules
     constexpr double micSplay = 0.96;          // radians between each capsule and the facing direction
-    constexpr double maxDiffuseDensity = 192000.0; // diffuse reflections per second once the tail is dense
+    constexpr double maxDiffuseDensity = 192000.0; // diffuse reflections per second once the tail is noise-like
     constexpr float peakLevel = 0.891f;        // -1 dBFS
 
     // The spaces. Each surface absorbs the same share per band; the shape of that absorption
@@ -139,8 +139,8 @@ namespace
         double sampleAt (double emissionTime) const { return (leadIn + emissionTime - directTime) * Synth::sampleRate; }
     };
 
-    /** Direct sound and traced specular reflections: per band an energy histogram, whose square
-        root is band-filtered and summed. */
+    /** Direct sound and traced specular reflections, each reaching each capsule with its own
+        gain, delay and loss of treble. */
     void renderEarly (juce::AudioBuffer<float>& out, const Setup& s)
     {
         const auto& room = *s.take.room;
@@ -175,7 +175,7 @@ namespace
             for (const auto& hit : hits)
                 arrivals.add (s.sampleAt (hit.time + mic.delayFrom (hit.from, c)),
                               juce::square (mic.gainFrom (hit.from)) * hit.energy[4],
-                              poleFor (hit.energy[7] / hit.energy[4], omega));
+                              poleFor (hit.energy[7] / juce::jmax (1.0e-30, hit.energy[4]), omega));
 
             arrivals.renderInto (out.getWritePointer (ch), s.numSamples);
         }
@@ -240,7 +240,7 @@ namespace
 
     /** The diffuse tail: reflections from random directions whose density grows with the square of
         time (the number of image sources within reach), weighted by the share of energy that the
-        surfaces have scattered so far, then split into bands that each decay with their own time. */
+        surfaces have scattered so far, then shaped so that every frequency decays with its own time. */
     void renderDiffuse (juce::AudioBuffer<float>& out, const Setup& s)
     {
         const auto& room = *s.take.room;
