@@ -128,6 +128,36 @@ void ClapJuceWrapper::withdrawFds()
 
 bool ClapJuceWrapper::init() noexcept
 {
+    auto layout = processor->getBusesLayout();
+    for (int i = 0; i < layout.inputBuses.size(); ++i)
+        layout.inputBuses.getReference (i) = processor->getBus (true, i)->getDefaultLayout();
+    for (int i = 0; i < layout.outputBuses.size(); ++i)
+        layout.outputBuses.getReference (i) = processor->getBus (false, i)->getDefaultLayout();
+    processor->setBusesLayout (layout);
+
+    if (host->get_extension != nullptr)
+        hostTail = static_cast<const clap_host_tail_t*> (host->get_extension (host, CLAP_EXT_TAIL));
+
+    // The timer and the descriptors wait for the first main-thread callback: some hosts look up
+    // the plug-in's timer and descriptor extensions only once init has returned, and a
+    // registration they cannot yet route makes them give up (the CLAP reference host aborts).
+    mainThreadServicesPending = true;
+    host->request_callback (host);
+    return true;
+}
+
+void ClapJuceWrapper::onMainThread() noexcept
+{
+    startMainThreadServices();
+}
+
+void ClapJuceWrapper::startMainThreadServices() noexcept
+{
+    // Not from inside init, where a host that answers request_callback at once would call here.
+    if (! mainThreadServicesPending || isInsideInit())
+        return;
+    mainThreadServicesPending = false;
+
     if (hostTimerSupport != nullptr)
     {
         if (hostTimerSupport->register_timer != nullptr && hostTimerSupport->unregister_timer != nullptr)
@@ -141,23 +171,16 @@ bool ClapJuceWrapper::init() noexcept
         }
     }
 
-    auto layout = processor->getBusesLayout();
-    for (int i = 0; i < layout.inputBuses.size(); ++i)
-        layout.inputBuses.getReference (i) = processor->getBus (true, i)->getDefaultLayout();
-    for (int i = 0; i < layout.outputBuses.size(); ++i)
-        layout.outputBuses.getReference (i) = processor->getBus (false, i)->getDefaultLayout();
-    processor->setBusesLayout (layout);
-
-    if (host->get_extension != nullptr)
-        hostTail = static_cast<const clap_host_tail_t*> (host->get_extension (host, CLAP_EXT_TAIL));
-
+    mainThreadServicesStarted = true;
     // JUCE may already watch descriptors (an X connection opened by an earlier instance).
     fdCallbacksChanged();
-    return true;
 }
 
 bool ClapJuceWrapper::activate (double sampleRate, uint32_t, uint32_t maxFrames) noexcept
 {
+    // For a host that answered init's callback request at once, while init still ran.
+    startMainThreadServices();
+
     if (latencyChangePending.load() && hostLatency != nullptr)
     {
         if (hostLatency->changed != nullptr)
@@ -230,6 +253,7 @@ void ClapJuceWrapper::onTimer (clap_id) noexcept
     for (int i = 0; i < maxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+    parameters->notifyListenersOfHostChanges();
 }
 
 void ClapJuceWrapper::onPosixFd (int fd, clap_posix_fd_flags_t) noexcept
@@ -241,6 +265,10 @@ void ClapJuceWrapper::onPosixFd (int fd, clap_posix_fd_flags_t) noexcept
 
 void ClapJuceWrapper::fdCallbacksChanged()
 {
+    // Before the main-thread services start, the set is taken up when they do.
+    if (! mainThreadServicesStarted)
+        return;
+
     withdrawFds();
     registeredFds = juce::LinuxEventLoopInternal::getRegisteredFds();
 
@@ -520,23 +548,31 @@ void ClapJuceWrapper::paramsFlush (const clap_input_events_t* in, const clap_out
     for (uint32_t i = 0; i < numEvents; ++i)
         if (const auto* event = in->get (in, i))
             processEvent (*event, 0);
+
+    // A flush on the main thread (an inactive plug-in) can tell the listeners at once.
+    if (hostSaysMainThread())
+        parameters->notifyListenersOfHostChanges();
 }
 
 void ClapJuceWrapper::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (parameters->isApplyingHostChange())
+    if (parameters->isApplyingHostChange (index))
         return;
     queueChange (ClapParameterBridge::ChangeType::value, index, newValue);
 }
 
 void ClapJuceWrapper::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
+    if (parameters->isApplyingHostChange (index))
+        return;
     if (auto* parameter = processor->getParameters()[index])
         queueChange (ClapParameterBridge::ChangeType::gestureBegin, index, parameter->getValue());
 }
 
 void ClapJuceWrapper::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
+    if (parameters->isApplyingHostChange (index))
+        return;
     if (auto* parameter = processor->getParameters()[index])
         queueChange (ClapParameterBridge::ChangeType::gestureEnd, index, parameter->getValue());
 }
@@ -620,14 +656,26 @@ bool ClapJuceWrapper::stateSave (const clap_ostream_t* stream) noexcept
 
 bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
 {
-    const juce::ScopedLock lock (stateMutex);
-    stateChunk.reset();
+    bool ok = false;
+    {
+        const juce::ScopedLock lock (stateMutex);
+        stateChunk.reset();
 
-    // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
-    const bool ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
+        // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
+        ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
+        if (ok)
+        {
+            // The host asked for these values: they are not its user's edits, so nothing goes
+            // back as parameter events; the host reads them afresh after the rescan.
+            const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
+            processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
+        }
+        stateChunk.reset();
+    }
+
+    // Outside the lock: the host may well read the values from inside rescan.
     if (ok)
-        processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
-    stateChunk.reset();
+        rescanParams (CLAP_PARAM_RESCAN_VALUES);
     return ok;
 }
 
@@ -718,6 +766,7 @@ bool ClapJuceWrapper::guiCreate (const char* api, bool isFloating) noexcept
             hostGui->request_resize (host, (uint32_t) width, (uint32_t) height);
         });
 
+    startMainThreadServices();   // the editor needs JUCE's queue running
     auto* editor = processor->createEditorIfNeeded();
     if (editor == nullptr)
         return false;
@@ -770,6 +819,11 @@ bool ClapJuceWrapper::guiCanResize() const noexcept
     if (editorWrapper == nullptr || editorWrapper->getEditor() == nullptr)
         return true;
     return editorWrapper->getEditor()->isResizable();
+}
+
+bool ClapJuceWrapper::guiGetResizeHints (clap_gui_resize_hints_t* hints) noexcept
+{
+    return editorWrapper != nullptr && editorWrapper->getResizeHints (*hints);
 }
 
 bool ClapJuceWrapper::guiAdjustSize (uint32_t* width, uint32_t* height) noexcept

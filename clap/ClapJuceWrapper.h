@@ -5,9 +5,11 @@
 // listener of JUCE's Linux event loop (JUCE's file descriptors are registered with the host).
 //
 // Threads: lifecycle, state, ports, GUI, timer and descriptor calls run on the host's main
-// thread, which is also JUCE's message thread here (the host timer pumps JUCE's queue).
-// process, start/stop_processing and reset run on the audio thread and take no lock.
-// runOnMainThread may be called from any thread.
+// thread, which is also JUCE's message thread here (the host timer pumps JUCE's queue; it is
+// registered on the first main-thread callback after init, not inside init). process,
+// start/stop_processing and reset run on the audio thread and take no lock: host values reach
+// the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
+// A host's own state load goes back to the host as one rescan of the values, never as edits.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the
 // editor, then the processor, then its JUCE initialiser.
 #pragma once
@@ -62,7 +64,9 @@ private:
     bool startProcessing() noexcept override;
     void stopProcessing() noexcept override;
     void reset() noexcept override;
-    void onMainThread() noexcept override {}
+    // Starts the timer and the descriptor registrations on the first call after init.
+    void onMainThread() noexcept override;
+    void startMainThreadServices() noexcept;
     bool implementsTimerSupport() const noexcept override { return true; }
     void onTimer (clap_id timerId) noexcept override;
     bool implementsPosixFdSupport() const noexcept override { return true; }
@@ -120,6 +124,7 @@ private:
     bool guiSetScale (double scale) noexcept override;
     bool guiGetSize (uint32_t* width, uint32_t* height) noexcept override;
     bool guiCanResize() const noexcept override;
+    bool guiGetResizeHints (clap_gui_resize_hints_t* hints) noexcept override;
     bool guiAdjustSize (uint32_t* width, uint32_t* height) noexcept override;
     bool guiSetSize (uint32_t width, uint32_t height) noexcept override;
     bool guiSetParent (const clap_window_t* window) noexcept override;
@@ -135,6 +140,8 @@ private:
     std::vector<int> registeredFds;
     clap_id hostTimerId = 0;
     bool timerRegistered = false;
+    bool mainThreadServicesPending = false;   // init asked for the callback that starts them
+    bool mainThreadServicesStarted = false;   // timer registered, descriptors follow JUCE's set
     juce::MidiBuffer midiBuffer;
     std::unique_ptr<EditorWrapperComponent> editorWrapper;
     bool guiParented = false;

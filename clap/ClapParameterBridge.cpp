@@ -4,9 +4,16 @@
 
 namespace
 {
-// The bridge whose host value is being handed to the listeners on this thread. Per thread, so a
-// change made meanwhile on another thread (the editor's) is still sent to the host.
-thread_local const ClapParameterBridge* applyingHostChangeFor = nullptr;
+// The host change being applied on this thread: a host value reaching the listeners of one
+// parameter, or a host state load (every parameter). Per thread, so a change made meanwhile on
+// another thread is still sent; per parameter, so a listener that changes another parameter in
+// answer to a host value has that change sent.
+struct HostChangeScope
+{
+    const ClapParameterBridge* bridge = nullptr;
+    int parameterIndex = -1;   // -1: every parameter
+};
+thread_local HostChangeScope applyingHostChange;
 
 void copyText (const juce::String& text, char* destination, size_t size) noexcept
 {
@@ -35,6 +42,10 @@ bool isReadableText (const juce::AudioProcessorParameter& parameter, const juce:
     if (parameter.isDiscrete())
         return false;
 
+    // A word the parameter itself writes ("OFF", "WIDE") reads back as itself.
+    if (parameter.getText (parameter.getValueForText (text), 256).trim().equalsIgnoreCase (text))
+        return true;
+
     const auto first = text[0];
     const bool numberStart = juce::CharacterFunctions::isDigit (first) || first == '-' || first == '+' || first == '.';
     return numberStart && (text.containsAnyOf ("0123456789") || text.containsIgnoreCase ("inf"));
@@ -60,8 +71,12 @@ juce::String modulePath (juce::AudioProcessor& processor, juce::AudioProcessorPa
 } // namespace
 
 ClapParameterBridge::ClapParameterBridge (juce::AudioProcessor& p)
-    : processor (p), juceParameters (p.getParameters())
+    : processor (p), juceParameters (p.getParameters()),
+      hostChangePending (new std::atomic<bool>[(size_t) juce::jmax (1, p.getParameters().size())])
 {
+    for (int i = 0; i < juce::jmax (1, juceParameters.size()); ++i)
+        hostChangePending[(size_t) i] = false;
+
     for (auto* parameter : juceParameters)
     {
         juce::String idText;
@@ -199,17 +214,50 @@ void ClapParameterBridge::applyHostValue (const clap_event_param_value_t& event)
     if (normalised == parameter.getValue())
         return;
 
+    // setValue stores the value and lets the processor know; the listeners hear of it on the
+    // message thread, as their locks are no place for the audio thread to wait.
     parameter.setValue (normalised);
 
-    const auto* previous = applyingHostChangeFor;
-    applyingHostChangeFor = this;
-    parameter.sendValueChangedMessageToListeners (normalised);
-    applyingHostChangeFor = previous;
+    const int index = parameter.getParameterIndex();
+    if (juce::isPositiveAndBelow (index, juceParameters.size()))
+    {
+        hostChangePending[(size_t) index].store (true, std::memory_order_release);
+        anyHostChangePending.store (true, std::memory_order_release);
+    }
 }
 
-bool ClapParameterBridge::isApplyingHostChange() const noexcept
+void ClapParameterBridge::notifyListenersOfHostChanges()
 {
-    return applyingHostChangeFor == this;
+    if (! anyHostChangePending.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto previous = applyingHostChange;
+    for (int i = 0; i < juceParameters.size(); ++i)
+    {
+        if (! hostChangePending[(size_t) i].exchange (false, std::memory_order_acq_rel))
+            continue;
+        applyingHostChange = { this, i };
+        juceParameters[i]->sendValueChangedMessageToListeners (juceParameters[i]->getValue());
+    }
+    applyingHostChange = previous;
+}
+
+bool ClapParameterBridge::isApplyingHostChange (int parameterIndex) const noexcept
+{
+    return applyingHostChange.bridge == this
+           && (applyingHostChange.parameterIndex < 0 || applyingHostChange.parameterIndex == parameterIndex);
+}
+
+ClapParameterBridge::ScopedHostStateLoad::ScopedHostStateLoad (ClapParameterBridge& bridge) noexcept
+    : previousBridge (applyingHostChange.bridge), previousIndex (applyingHostChange.parameterIndex)
+{
+    applyingHostChange = { &bridge, -1 };
+    bridge.staleBefore.store (bridge.entriesWritten.load (std::memory_order_acquire), std::memory_order_release);
+}
+
+ClapParameterBridge::ScopedHostStateLoad::~ScopedHostStateLoad()
+{
+    applyingHostChange = { previousBridge, previousIndex };
 }
 
 bool ClapParameterBridge::queueChange (ChangeType type, int parameterIndex, float normalisedValue) noexcept
@@ -228,6 +276,7 @@ bool ClapParameterBridge::queueChange (ChangeType type, int parameterIndex, floa
         return false;
 
     queueSlots[scope.startIndex1] = ParamChangeEntry { (uint32_t) type, 0, id, toClapDomain (*record, normalisedValue) };
+    entriesWritten.fetch_add (1, std::memory_order_release);
     return true;
 }
 
@@ -242,6 +291,12 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
                 return;
             entry = queueSlots[scope.startIndex1];
         }
+
+        // A value queued before the last host state load would undo the loaded one in the
+        // host's view; gestures still pass, so that every begun gesture ends.
+        const bool stale = entriesRead.fetch_add (1, std::memory_order_relaxed) < staleBefore.load (std::memory_order_acquire);
+        if (stale && entry.type == CLAP_EVENT_PARAM_VALUE)
+            continue;
 
         if (entry.type == CLAP_EVENT_PARAM_VALUE)
         {

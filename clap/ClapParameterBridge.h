@@ -6,14 +6,18 @@
 // Threads: the maps are built at construction and read-only afterwards ([any]). The queue has
 // one writer (the thread that changes parameters, normally [message]) and one reader (process
 // on [audio], or params.flush), never both readers at once. Host values are applied on the
-// thread of process or flush. Owns nothing but its maps and queue; the parameters belong to the
-// processor, which outlives this object.
+// thread of process or flush without any lock: the value is stored and the parameter is marked,
+// and the parameter's listeners hear of it later on the message thread
+// (notifyListenersOfHostChanges), so the audio thread never waits for a listener lock that the
+// message thread may hold while it calls the host. Owns nothing but its maps, marks and queue;
+// the parameters belong to the processor, which outlives this object.
 #pragma once
 
 #include "ClapExtensions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,10 +58,29 @@ public:
     bool textToValue (clap_id id, const char* text, double& value) const noexcept;
 
     // Sets the parameter from a host event; non-finite values are dropped, others clamped to
-    // the range. The change is not queued back to the host.                      [audio or flush]
+    // the range. Takes no lock and calls no listener: the parameter is marked for
+    // notifyListenersOfHostChanges. The change is not queued back to the host.  [audio or flush]
     void applyHostValue (const clap_event_param_value_t& event) noexcept;
-    // True while this bridge hands a host value to the listeners on the calling thread.   [any]
-    bool isApplyingHostChange() const noexcept;
+    // Tells the listeners of every parameter the host changed since the last call.      [message]
+    void notifyListenersOfHostChanges();
+    // True while a change of the parameter made on the calling thread came from the host (its
+    // host value reaching the listeners, a host state being loaded): not sent back.        [any]
+    bool isApplyingHostChange (int parameterIndex) const noexcept;
+
+    // Marks the calling thread as applying a host state for its lifetime. Values queued before
+    // it are dropped from the queue, since the host reads the loaded values afresh.   [message]
+    class ScopedHostStateLoad
+    {
+    public:
+        explicit ScopedHostStateLoad (ClapParameterBridge& bridge) noexcept;
+        ~ScopedHostStateLoad();
+        ScopedHostStateLoad (const ScopedHostStateLoad&) = delete;
+        ScopedHostStateLoad& operator= (const ScopedHostStateLoad&) = delete;
+
+    private:
+        const ClapParameterBridge* previousBridge;
+        int previousIndex;
+    };
 
     // Queues a plug-in-side event; returns false when the queue is full. Values and gesture
     // begins leave room for one gesture end per parameter, so a gesture always ends.  [message]
@@ -87,4 +110,11 @@ private:
 
     juce::AbstractFifo paramChangeQueue { queueSize };
     std::unique_ptr<ParamChangeEntry[]> queueSlots { new ParamChangeEntry[queueSize] };
+    // Entries ever written (by the writer) and read (by the reader); values among the first
+    // `staleBefore` entries were queued before the last host state load.
+    std::atomic<uint64_t> entriesWritten { 0 }, entriesRead { 0 }, staleBefore { 0 };
+
+    // Parameters the host changed whose listeners have not heard of it yet, by index.
+    std::unique_ptr<std::atomic<bool>[]> hostChangePending;
+    std::atomic<bool> anyHostChangePending { false };
 };

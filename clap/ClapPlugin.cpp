@@ -235,7 +235,10 @@ struct Plugin<handler, level>::Trampolines
         self.initialised = true;
         self.queryHostExtensions();
         onMain (self, "clap_plugin.init");
-        return self.init();
+        self.insideInit = true;
+        const bool ok = self.init();
+        self.insideInit = false;
+        return ok;
     }
 
     static void destroy (const clap_plugin_t* p)

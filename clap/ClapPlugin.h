@@ -127,6 +127,7 @@ protected:
     void runCallbacksOnMainThread();
 
     bool isInitialised() const noexcept { return initialised; }
+    bool isInsideInit() const noexcept { return insideInit; }
     bool isActive() const noexcept { return active; }
     bool isProcessing() const noexcept { return processing; }
     bool isBeingDestroyed() const noexcept { return destroying; }
@@ -169,6 +170,7 @@ private:
 
     clap_plugin_t plugin;
     bool initialised = false;
+    bool insideInit = false;   // true only while the derived init runs
     bool active = false;
     bool activating = false;   // true only while the derived activate runs
     bool processing = false;

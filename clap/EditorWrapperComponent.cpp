@@ -69,6 +69,31 @@ void EditorWrapperComponent::applyScale (float scale)
     repaint();
 }
 
+bool EditorWrapperComponent::getResizeHints (clap_gui_resize_hints_t& hints) const
+{
+    if (editor == nullptr)
+        return false;
+
+    hints = {};
+    const bool resizable = editor->isResizable();
+    hints.can_resize_horizontally = resizable;
+    hints.can_resize_vertically = resizable;
+
+    const auto* constrainer = resizable ? editor->getConstrainer() : nullptr;
+    const double ratio = constrainer != nullptr ? constrainer->getFixedAspectRatio() : 0.0;
+    if (ratio > 0.0 && std::isfinite (ratio))
+    {
+        // The smallest whole-number pair that gives the ratio (2:1, 16:9), else a close one.
+        uint32_t height = 1;
+        while (height < 1000 && std::abs (ratio * height - std::round (ratio * height)) > 1.0e-6 * height)
+            ++height;
+        hints.preserve_aspect_ratio = true;
+        hints.aspect_ratio_width = (uint32_t) juce::jmax (1.0, std::round (ratio * height));
+        hints.aspect_ratio_height = height;
+    }
+    return true;
+}
+
 bool EditorWrapperComponent::adjustSize (uint32_t& width, uint32_t& height, float scale) const
 {
     if (editor == nullptr || ! editor->isResizable())

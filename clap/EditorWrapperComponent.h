@@ -6,6 +6,8 @@
 // context; the processor outlives it. Resize requests go to the host through `requestResize`.
 #pragma once
 
+#include "ClapExtensions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -27,6 +29,9 @@ public:
 
     // Applies a host scale to the editor and asks the host for the resulting size.
     void applyScale (float scale);
+    // How the host may resize the window: both ways when the editor is resizable, keeping the
+    // constrainer's fixed aspect ratio as a ratio of whole numbers. False without an editor.
+    bool getResizeHints (clap_gui_resize_hints_t& hints) const;
     // Fits the host's size into the editor's limits and aspect ratio without exceeding it;
     // false when the editor cannot be resized.
     bool adjustSize (uint32_t& width, uint32_t& height, float scale) const;

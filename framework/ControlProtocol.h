@@ -2,19 +2,29 @@
 // MIDI-learn state, the lock badge at the control's corner, the right-click menu and the bare
 // action messages it broadcasts to the editor window.
 //
-// Use it as the second base of a JUCE control, after the JUCE base (it keeps a reference to the
-// control and must go before it):
+// Use it as a base listed after the JUCE base, so that it is destroyed first (it keeps a
+// reference to the control and listens to it):
 //
 //     class TorvixButton : public juce::ImageButton, public ControlProtocol
 //     {
 //         TorvixButton() : ControlProtocol (static_cast<juce::Component&> (*this)) {}
+//         void attachParameter (juce::Button::Listener* b, juce::ActionListener* a)
+//         {
+//             if (b != nullptr) addListener (b);
+//             if (a != nullptr) addActionListener (a);
+//         }
 //         void syncFromParameter() override;
 //         void mouseDown (const juce::MouseEvent& e) override
 //         {
 //             if (handleMenuPress()) return;      // a menu click never reaches the JUCE base
 //             juce::ImageButton::mouseDown (e);
 //         }
+//         void lookAndFeelChanged() override { refreshMenuLookAndFeel(); }
 //     };
+//
+// The control calls attachLockIcon from its set-up (and again after changing its size); the
+// badge then follows the control's moves and visibility by itself. attachParameter belongs to
+// each control because its JUCE listener type differs (Button, Slider, ComboBox).
 //
 // Controls whose menu differs (the knob's "Edit Value", the box's own ids) override rebuildMenu
 // and handleMenuResult and build from addLockItems / addMidiLearnItems.

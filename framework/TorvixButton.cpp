@@ -147,9 +147,10 @@ void TorvixButton::mouseDown (const juce::MouseEvent& e)
 
 void TorvixButton::mouseUp (const juce::MouseEvent& e)
 {
-    // The release of a menu click is no click; on X11 the released button has already left the
-    // real-time modifiers, so the press is remembered as well.
-    const bool menuRelease = pressOpenedMenu || isMenuClick (getRealtimeModifiers());
+    // The release belongs to its press: after a menu click (or an ignored one) nothing happens.
+    // Deciding by the press rather than by the buttons held now keeps a command button from
+    // staying drawn as pressed when another button or ctrl is held at the release.
+    const bool menuRelease = pressOpenedMenu;
     pressOpenedMenu = false;
 
     if (! menuRelease)

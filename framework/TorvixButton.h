@@ -77,7 +77,7 @@ private:
     void timerCallback() override;
     void writeTrigger (float value);
 
-    bool pressOpenedMenu = false;   // the last press was a menu click: its release is no click
+    bool pressOpenedMenu = false;   // the last press was a menu click: its release does nothing
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TorvixButton)
 };

@@ -5,6 +5,17 @@
 namespace torvix
 {
 
+int truncatedForText (double x) noexcept
+{
+    if (! std::isfinite (x))
+        return 0;
+    // A value that reads back from its own text ("29%" gives 0.29f, 100 x 0.29f = 28.999998)
+    // lands a rounding error below the whole number it was typed as.
+    constexpr double forgiven = 1.0e-3;
+    const double limited = juce::jlimit (-2.0e9, 2.0e9, x);
+    return (int) (limited + (limited < 0.0 ? -forgiven : forgiven));
+}
+
 namespace
 {
 using Range = juce::NormalisableRange<float>;
@@ -71,8 +82,15 @@ float panFrom0to1 (float, float, float v) { return 200.0f * v - 100.0f; }
 float panTo0to1 (float, float, float x) { return (x + 100.0f) * 0.005f; }
 
 //==============================================================================
-juce::String integerText (double x) { return juce::String ((int) x); }   // truncates towards zero
-juce::String decimalText (double x, int places) { return juce::String ((float) x, places); }
+juce::String integerText (double x) { return juce::String (truncatedForText (x)); }
+
+// Rounded to `places`, without the minus sign of a value that rounds to zero ("-0.0" would read
+// back as 0 and show "0.0").
+juce::String decimalText (double x, int places)
+{
+    const auto text = juce::String ((float) x, places);
+    return text.startsWithChar ('-') && text.containsOnly ("-0.") ? text.substring (1) : text;
+}
 float readNumber (const juce::String& text) { return text.getFloatValue(); }
 
 juce::String decibelText (float x)
@@ -81,10 +99,12 @@ juce::String decibelText (float x)
     return decimalText (dB, 1) + " dB";
 }
 
+// -100 dB itself is the quietest gain a text shows ("-100.0 dB"), so it reads back as that gain,
+// not as silence; only texts below it ("-120", "-inf") are silence.
 float gainFromDecibelText (const juce::String& text)
 {
     const auto n = readNumber (text);
-    return n > -100.0f ? std::pow (10.0f, n / 20.0f) : 0.0f;
+    return n >= -100.0f ? std::pow (10.0f, n / 20.0f) : 0.0f;
 }
 
 juce::String frequencyText (float x)

@@ -33,6 +33,10 @@ using TextToValueFunction = std::function<float (const juce::String& text)>;
 // gives a linear range from minimum to maximum.
 juce::NormalisableRange<float> rangeForUnit (UnitType unitType, float minimum, float maximum);
 
+// x truncated towards zero for a text, forgiving the float rounding that puts a value read back
+// from a whole number just below it (28.999998 gives 29). Non-finite values give 0.
+int truncatedForText (double x) noexcept;
+
 // The text pair of a unit type; an unknown type gives empty functions.
 ValueToTextFunction valueToTextForUnit (UnitType unitType);
 TextToValueFunction textToValueForUnit (UnitType unitType);

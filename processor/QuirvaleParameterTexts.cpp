@@ -1,5 +1,7 @@
 #include "QuirvaleParameterTexts.h"
 
+#include "ParameterUnits.h"
+
 #include <cmath>
 
 namespace QuirvaleParameterTexts
@@ -15,23 +17,34 @@ int roundHalfEven (double value) noexcept
     return (int) rounded;
 }
 
+// The words stand for the ends: a width that shows as 0% or 100% shows the word instead, so
+// that every text reads back as a value showing that text.
 juce::String stereoWidthText (float value)
 {
-    if (value == 0.0f)
+    const int percent = torvix::truncatedForText (100.0 * value);
+    if (value <= 0.0f || percent <= 0)
         return "OFF";
-    if (value == 1.0f)
+    if (value >= 1.0f || percent >= 100)
         return "WIDE";
-    return juce::String ((int) (value * 100.0f)) + "%";
+    return juce::String (percent) + "%";
 }
 
 float stereoWidthValue (const juce::String& text)
 {
+    const auto trimmed = text.trim();
+    if (trimmed.equalsIgnoreCase ("OFF"))
+        return 0.0f;
+    if (trimmed.equalsIgnoreCase ("WIDE"))
+        return 1.0f;
     return juce::jlimit (0.0f, 1.0f, text.getFloatValue() / 100.0f);
 }
 
+// Signed, so that a cut and a boost of the same size read back as themselves; a tilt that rounds
+// to 0.0 has no sign.
 juce::String tiltEqText (float value)
 {
-    return juce::String (std::abs (24.0f * value - 12.0f), 1) + "dB";
+    const auto text = juce::String (24.0f * value - 12.0f, 1);
+    return (text == "-0.0" ? juce::String ("0.0") : text) + "dB";
 }
 
 float tiltEqValue (const juce::String& text)
@@ -41,7 +54,7 @@ float tiltEqValue (const juce::String& text)
 
 juce::String preDelayText (float value)
 {
-    return juce::String ((int) (500.0f * value)) + " ms";
+    return juce::String (torvix::truncatedForText (500.0 * value)) + " ms";
 }
 
 float preDelayValue (const juce::String& text)
@@ -51,7 +64,7 @@ float preDelayValue (const juce::String& text)
 
 juce::String lfoPhaseText (float value)
 {
-    return juce::String ((int) (360.0f * value)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
+    return juce::String (torvix::truncatedForText (360.0 * value)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
 }
 
 float lfoPhaseValue (const juce::String& text)
@@ -87,7 +100,8 @@ juce::String lfoRateText (float value, bool synced)
 
     if (! (hz > 0.01))
         return juce::String (0.01, 3) + " Hz";
-    if (hz >= 1.0)
+    // Two decimals from the first rate whose three-decimal text would be "1.000".
+    if (hz >= 0.9995)
         return juce::String (hz, 2) + " Hz";
     return juce::String (hz, 3) + " Hz";
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -24,7 +26,34 @@ bool parseNumber (const juce::String& text, double& result)
     const auto [end, error] = std::from_chars (first, last, result);
     return error == std::errc() && end == last;
 }
+// The item index of a choice, when the parameter is ranged over its items.
+int itemIndex (const juce::AudioProcessorParameter& parameter, float normalised)
+{
+    if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+        return juce::roundToInt (ranged->convertFrom0to1 (normalised));
+    return -1;
+}
+
+float normalisedItem (const juce::AudioProcessorParameter& parameter, int index)
+{
+    auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter);
+    return ranged != nullptr ? ranged->convertTo0to1 ((float) index) : 0.0f;
+}
+
+// Whether an item before `index` has the same text: then the text alone would restore that one.
+bool textIsShared (const juce::AudioProcessorParameter& parameter, int index, const juce::String& text)
+{
+    for (int i = 0; i < index; ++i)
+        if (parameter.getText (normalisedItem (parameter, i), 1024) == text)
+            return true;
+    return false;
+}
 } // namespace
+
+juce::String StateXml::indexAttributeFor (const juce::AudioProcessorParameter& parameter)
+{
+    return attributeFor (parameter) + "Index";
+}
 
 juce::String StateXml::tagFor (const juce::String& processorName)
 {
@@ -45,6 +74,7 @@ juce::XmlElement StateXml::create (const juce::String& tag,
                                    const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     juce::XmlElement element (tag);
+    std::vector<std::pair<juce::String, int>> sharedItems;
 
     for (auto* parameter : parameters)
     {
@@ -53,13 +83,28 @@ juce::XmlElement StateXml::create (const juce::String& tag,
 
         const auto name = attributeFor (*parameter);
 
+        // One read: the audio thread may change the value meanwhile.
+        const auto value = parameter->getValue();
         if (isChoice (*parameter))
-            element.setAttribute (name, parameter->getText (parameter->getValue(), 1024));
+        {
+            const auto text = parameter->getText (value, 1024);
+            element.setAttribute (name, text);
+
+            // Items that share their text with an earlier one (the unused places of a list, all
+            // named alike) also keep their index, so that the state restores that very item.
+            const int index = itemIndex (*parameter, value);
+            if (index > 0 && textIsShared (*parameter, index, text))
+                sharedItems.emplace_back (indexAttributeFor (*parameter), index);
+        }
         else
-            element.setAttribute (name, (double) parameter->getValue());
+        {
+            element.setAttribute (name, (double) value);
+        }
     }
 
     element.setAttribute ("Version", versionText);
+    for (const auto& [name, index] : sharedItems)
+        element.setAttribute (name, index);
     return element;
 }
 
@@ -68,7 +113,19 @@ float StateXml::readValue (const juce::XmlElement& element, const juce::AudioPro
     const auto name = attributeFor (parameter);
 
     if (isChoice (parameter))
-        return parameter.getValueForText (element.getStringAttribute (name));
+    {
+        const auto text = element.getStringAttribute (name);
+        const auto indexName = indexAttributeFor (parameter);
+        if (element.hasAttribute (indexName))
+        {
+            // Only an index that still names the same text: the list may have changed since.
+            const auto index = element.getIntAttribute (indexName, -1);
+            const auto steps = parameter.getNumSteps();
+            if (index >= 0 && index < steps && parameter.getText (normalisedItem (parameter, index), 1024) == text)
+                return normalisedItem (parameter, index);
+        }
+        return parameter.getValueForText (text);
+    }
 
     double number = 0.0;
     if (! element.hasAttribute (name) || ! parseNumber (element.getStringAttribute (name), number))

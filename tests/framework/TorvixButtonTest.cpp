@@ -123,6 +123,15 @@ TEST (TorvixButton, CommandButtonFlashesAfterALeftClickAndIgnoresMenuClicks)
     pump (200);
     EXPECT_FALSE (button.getToggleState());
 
+    // Ctrl pressed during the click does not leave the button drawn as pressed.
+    button.held = MK (MK::leftButtonModifier);
+    button.mouseDown (eventFor (button, button.held));
+    button.held = MK (MK::ctrlModifier);
+    button.mouseUp (eventFor (button, button.held));
+    pump (200);
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (counter.clicks, 2);
+
     // A right-click (or ctrl-click) on a button without a menu does nothing at all.
     for (int flags : { (int) MK::rightButtonModifier, MK::leftButtonModifier | MK::ctrlModifier })
     {
@@ -134,7 +143,7 @@ TEST (TorvixButton, CommandButtonFlashesAfterALeftClickAndIgnoresMenuClicks)
         EXPECT_FALSE (button.isTimerRunning());
     }
 
-    EXPECT_EQ (counter.clicks, 1);
+    EXPECT_EQ (counter.clicks, 2);
     EXPECT_EQ (button.menusShown, 0);
 }
 

@@ -45,8 +45,11 @@ TEST (ParameterUnits, GainCurveAndDecibelTexts)
 
     EXPECT_NEAR (plainOfText (wet, "-6"), 0.501187f, 1.0e-5f);
     EXPECT_NEAR (wet.getValueForText ("-6"), 0.354f, 1.0e-3f);
-    for (const char* silent : { "-100", "-inf", "-120 dB" })
+    for (const char* silent : { "-100.1", "-inf", "-120 dB" })
         EXPECT_EQ (wet.getValueForText (silent), 0.0f) << silent;
+    // The quietest text shown reads back as that gain, so that it shows again.
+    EXPECT_NEAR (plainOfText (wet, "-100.0 dB"), 1.0e-5f, 1.0e-9f);
+    EXPECT_EQ (textOfPlain (wet, plainOfText (wet, "-100.0 dB")), "-100.0 dB");
     EXPECT_EQ (wet.getValueForText ("inf"), 1.0f);
     EXPECT_EQ (wet.getValueForText ("loud"), 0.5f);   // no number: 0 dB
     EXPECT_EQ (textOfPlain (wet, 0.000001f), "-100.0 dB");
@@ -116,4 +119,24 @@ TEST (ParameterUnits, MappingsRoundTrip)
     const auto pan = rangeForUnit (unitPan, 0, 0);
     EXPECT_EQ (pan.start, -100.0f);
     EXPECT_EQ (pan.convertFrom0to1 (0.25f), -50.0f);
+}
+
+TEST (ParameterUnits, TextsReadBackAsThemselves)
+{
+    // A whole percentage lands a float rounding below itself when read back (29% gives
+    // 0.28999999); it must still show as typed.
+    auto morph = make (unitPercent, 0.0f, 1.0f);
+    for (int percent = 0; percent <= 100; ++percent)
+    {
+        const auto typed = juce::String (percent) + "%";
+        EXPECT_EQ (morph.getText (morph.getValueForText (typed), 0), typed);
+    }
+
+    // A gain just below unity rounds to 0.0 dB without a minus sign, which would read back as
+    // exactly 0 dB and show without it.
+    auto wet = make (unitGain, 0.0f, 4.0f);
+    EXPECT_EQ (textOfPlain (wet, 0.999f), "0.0 dB");
+    EXPECT_EQ (truncatedForText (28.999998), 29);
+    EXPECT_EQ (truncatedForText (-28.999998), -29);
+    EXPECT_EQ (truncatedForText (33.9), 33);
 }

@@ -12,10 +12,16 @@ TEST (QuirvaleParameterTexts, ValuesToTexts)
         { stereoWidthText (1.0f), "WIDE" },
         { stereoWidthText (0.5f), "50%" },
         { stereoWidthText (0.999f), "99%" },
-        { tiltEqText (0.0f), "12.0dB" },
+        { stereoWidthText (0.004f), "OFF" },      // shows as the end it reads back as
+        { stereoWidthText (0.999995f), "WIDE" },
+        { tiltEqText (0.0f), "-12.0dB" },         // signed, so a cut reads back as a cut
         { tiltEqText (1.0f), "12.0dB" },
         { tiltEqText (0.5f), "0.0dB" },
-        { tiltEqText (0.25f), "6.0dB" },
+        { tiltEqText (0.499f), "0.0dB" },         // no sign on a rounded zero
+        { tiltEqText (0.25f), "-6.0dB" },
+        { preDelayText (123.0f / 500.0f), "123 ms" },
+        { lfoPhaseText (113.0f / 360.0f), juce::String (juce::CharPointer_UTF8 ("113\xc2\xb0")) },
+        { lfoRateText (0.5407f, false), "1.00 Hz" },
         { preDelayText (0.5f), "250 ms" },
         { lfoPhaseText (0.5f), juce::String (juce::CharPointer_UTF8 ("180\xc2\xb0")) },
         { lfoRateText (0.5f, true), "1/2T" },       // 12.5 rounds to the even 12
@@ -38,6 +44,8 @@ TEST (QuirvaleParameterTexts, TextsToValues)
     const Case cases[] {
         { stereoWidthValue ("50%"), 0.5f },
         { stereoWidthValue ("250"), 1.0f },
+        { stereoWidthValue ("WIDE"), 1.0f },
+        { stereoWidthValue ("off"), 0.0f },
         { tiltEqValue ("-6 dB"), 0.25f },
         { tiltEqValue ("12dB"), 1.0f },
         { preDelayValue ("250 ms"), 0.5f },

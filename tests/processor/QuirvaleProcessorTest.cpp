@@ -77,7 +77,7 @@ TEST (QuirvaleProcessor, ParameterTextsFollowTheLfoSyncSetting)
     EXPECT_EQ (rate->getText (1.0f, 50), "50.00 Hz");
 
     EXPECT_EQ (p->params.stereoWidth->getText (0.999f, 50), "99%");
-    EXPECT_EQ (p->params.tiltEq->getText (0.0f, 50), "12.0dB");
+    EXPECT_EQ (p->params.tiltEq->getText (0.0f, 50), "-12.0dB");
     EXPECT_NEAR (p->params.tiltEq->getValueForText ("-6 dB"), 0.25f, 1.0e-6f);
     EXPECT_EQ (p->params.preDelay->getText (0.5f, 50), "250 ms");
 }

@@ -92,3 +92,32 @@ TEST (StateXml, ChoiceTextMustMatchExactlyElseFirstItem)
     juce::XmlElement missing ("Quirvale_SETTINGS");
     EXPECT_FLOAT_EQ (StateXml::readValue (missing, *p.space), 0.0f);
 }
+
+TEST (StateXml, ItemsSharingTheirTextKeepTheirIndex)
+{
+    Parameters p;
+    p.space = std::make_unique<torvix::TorvixParameterChoice> (juce::ParameterID { "Environment", 1 }, 0.0f, nullptr,
+                                                               juce::StringArray { "Cisternone (B)", "NA", "NA", "NA" }, true);
+    p.list.set (2, p.space.get());
+
+    struct Case
+    {
+        int savedIndex;
+        bool keepsIndex;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 1, false }, Case { 3, true } })
+    {
+        p.space->setValue (p.space->convertTo0to1 ((float) c.savedIndex));
+        const auto element = StateXml::create (StateXml::tagFor ("Quirvale"), p.list);
+        EXPECT_EQ (element.hasAttribute ("EnvironmentIndex"), c.keepsIndex) << c.savedIndex;
+        EXPECT_EQ (StateXml::readValue (element, *p.space), p.space->convertTo0to1 ((float) c.savedIndex)) << c.savedIndex;
+    }
+
+    // An index that no longer names its text (another list) falls back to the text.
+    juce::XmlElement element ("Quirvale_SETTINGS");
+    element.setAttribute ("Environment", "NA");
+    element.setAttribute ("EnvironmentIndex", 0);
+    EXPECT_EQ (StateXml::readValue (element, *p.space), p.space->convertTo0to1 (1.0f));
+    element.setAttribute ("EnvironmentIndex", 99);
+    EXPECT_EQ (StateXml::readValue (element, *p.space), p.space->convertTo0to1 (1.0f));
+}

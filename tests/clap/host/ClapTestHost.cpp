@@ -28,8 +28,12 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     logExt.log = [] (const clap_host_t* h, clap_log_severity severity, const char* message)
     {
         auto& self = from (h);
-        const std::lock_guard<std::mutex> lock (self.logMutex);
-        self.logs.push_back ({ severity, message });
+        {
+            const std::lock_guard<std::mutex> lock (self.logMutex);
+            self.logs.push_back ({ severity, message });
+        }
+        if (severity == CLAP_LOG_PLUGIN_MISBEHAVING || severity == CLAP_LOG_HOST_MISBEHAVING)
+            self.addViolation (std::string ("the plug-in reported: ") + message);
     };
 
     threadCheckExt.is_main_thread = [] (const clap_host_t* h) { return std::this_thread::get_id() == from (h).mainThread; };
@@ -38,38 +42,80 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     timerExt.register_timer = [] (const clap_host_t* h, uint32_t period, clap_id* id)
     {
         auto& self = from (h);
+        if (! self.mainThreadCall ("clap_host_timer_support.register_timer")
+            || ! self.callNeedingPluginExtension ("clap_host_timer_support.register_timer"))
+            return false;
         *id = self.nextTimerId++;
         self.timers[*id] = period;
         return true;
     };
-    timerExt.unregister_timer = [] (const clap_host_t* h, clap_id id) { return from (h).timers.erase (id) == 1; };
+    timerExt.unregister_timer = [] (const clap_host_t* h, clap_id id)
+    {
+        auto& self = from (h);
+        return self.mainThreadCall ("clap_host_timer_support.unregister_timer") && self.timers.erase (id) == 1;
+    };
 
     fdExt.register_fd = [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
     {
         auto& self = from (h);
+        if (! self.mainThreadCall ("clap_host_posix_fd_support.register_fd")
+            || ! self.callNeedingPluginExtension ("clap_host_posix_fd_support.register_fd"))
+            return false;
         self.fdRegistrations.emplace_back (fd, flags);
         return self.fds.insert (fd).second;
     };
-    fdExt.modify_fd = [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t) { return from (h).fds.count (fd) == 1; };
+    fdExt.modify_fd = [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t)
+    {
+        auto& self = from (h);
+        return self.mainThreadCall ("clap_host_posix_fd_support.modify_fd") && self.fds.count (fd) == 1;
+    };
     fdExt.unregister_fd = [] (const clap_host_t* h, int fd)
     {
         auto& self = from (h);
+        if (! self.mainThreadCall ("clap_host_posix_fd_support.unregister_fd"))
+            return false;
         self.fdUnregistrations.push_back (fd);
         return self.fds.erase (fd) == 1;
     };
 
-    paramsExt.rescan = [] (const clap_host_t* h, clap_param_rescan_flags flags) { from (h).rescans.push_back (flags); };
-    paramsExt.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
-    paramsExt.request_flush = [] (const clap_host_t* h) { ++from (h).flushRequests; };
+    paramsExt.rescan = [] (const clap_host_t* h, clap_param_rescan_flags flags)
+    {
+        auto& self = from (h);
+        if (self.mainThreadCall ("clap_host_params.rescan"))
+            self.rescans.push_back (flags);
+    };
+    paramsExt.clear = [] (const clap_host_t* h, clap_id, clap_param_clear_flags) { from (h).mainThreadCall ("clap_host_params.clear"); };
+    paramsExt.request_flush = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        ++self.flushRequests;
+        // The plug-in is inside process or flush on the audio thread: nothing to ask for.
+        if (self.options.strict && std::this_thread::get_id() == self.audioThread.load())
+            self.addViolation ("clap_host_params.request_flush called on the audio thread");
+        self.callNeedingPluginExtension ("clap_host_params.request_flush");
+    };
 
-    stateExt.mark_dirty = [] (const clap_host_t* h) { ++from (h).dirtyMarks; };
-    latencyExt.changed = [] (const clap_host_t* h) { ++from (h).latencyChanges; };
+    stateExt.mark_dirty = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        if (self.mainThreadCall ("clap_host_state.mark_dirty"))
+            ++self.dirtyMarks;
+    };
+    latencyExt.changed = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        if (self.mainThreadCall ("clap_host_latency.changed"))
+            ++self.latencyChanges;
+    };
     tailExt.changed = [] (const clap_host_t* h) { ++from (h).tailChanges; };
 
-    guiExt.resize_hints_changed = [] (const clap_host_t*) {};
+    guiExt.resize_hints_changed = [] (const clap_host_t* h) { from (h).mainThreadCall ("clap_host_gui.resize_hints_changed"); };
     guiExt.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
     {
-        from (h).resizeRequests.emplace_back (width, height);
+        auto& self = from (h);
+        if (! self.mainThreadCall ("clap_host_gui.request_resize"))
+            return false;
+        self.resizeRequests.emplace_back (width, height);
         return true;
     };
     guiExt.request_show = [] (const clap_host_t*) { return true; };
@@ -78,12 +124,15 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
 
     trackInfoExt.get = [] (const clap_host_t* h, clap_track_info_t* info)
     {
-        *info = from (h).trackInfo;
-        return true;
+        auto& self = from (h);
+        *info = self.trackInfo;
+        return self.mainThreadCall ("clap_host_track_info.get");
     };
 
     contextMenuExt.populate = [] (const clap_host_t* h, const clap_context_menu_target_t*, const clap_context_menu_builder_t* builder)
     {
+        if (! from (h).mainThreadCall ("clap_host_context_menu.populate"))
+            return false;
         for (const auto& item : from (h).menuItems)
         {
             clap_context_menu_entry_t entry { item.label.c_str(), item.enabled, item.actionId };
@@ -105,12 +154,16 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     };
     contextMenuExt.perform = [] (const clap_host_t* h, const clap_context_menu_target_t*, clap_id action)
     {
+        if (! from (h).mainThreadCall ("clap_host_context_menu.perform"))
+            return false;
         from (h).performedActions.push_back (action);
         return true;
     };
-    contextMenuExt.can_popup = [] (const clap_host_t*) { return true; };
+    contextMenuExt.can_popup = [] (const clap_host_t* h) { return from (h).mainThreadCall ("clap_host_context_menu.can_popup"); };
     contextMenuExt.popup = [] (const clap_host_t* h, const clap_context_menu_target_t*, int32_t, int32_t x, int32_t y)
     {
+        if (! from (h).mainThreadCall ("clap_host_context_menu.popup"))
+            return false;
         from (h).popups.emplace_back (x, y);
         return true;
     };
@@ -152,6 +205,45 @@ const void* ClapTestHost::getExtension (const clap_host_t* h, const char* id)
         if (std::strcmp (id, name) == 0)
             return offer.first == HostExtension::absent ? nullptr : offer.second;
     return nullptr;
+}
+
+bool ClapTestHost::initPlugin (const clap_plugin_t* plugin)
+{
+    attach (plugin);
+    const bool ok = plugin->init (plugin);
+    // Only now does the reference host know where to route timers and descriptors.
+    pluginExtensionsKnown = true;
+    return ok;
+}
+
+void ClapTestHost::addViolation (const std::string& text)
+{
+    if (! options.strict)
+        return;
+    const std::lock_guard<std::mutex> lock (logMutex);
+    strictViolations.push_back (text);
+}
+
+std::vector<std::string> ClapTestHost::violations() const
+{
+    const std::lock_guard<std::mutex> lock (logMutex);
+    return strictViolations;
+}
+
+bool ClapTestHost::mainThreadCall (const char* function)
+{
+    if (! options.strict || std::this_thread::get_id() == mainThread)
+        return true;
+    addViolation (std::string (function) + " called off the main thread");
+    return false;
+}
+
+bool ClapTestHost::callNeedingPluginExtension (const char* function)
+{
+    if (! options.strict || pluginExtensionsKnown)
+        return true;
+    addViolation (std::string (function) + " called before init returned, when the plug-in's extensions are not known yet");
+    return false;
 }
 
 void ClapTestHost::runOnAudioThread (const std::function<void()>& work)

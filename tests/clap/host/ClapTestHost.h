@@ -2,8 +2,16 @@
 // posix-fd-support, params, state, latency, gui, tail, track-info and context-menu, each of
 // which can be left out or offered with a function missing, and records every call the plug-in
 // makes. The thread that builds it is the main thread; runOnAudioThread runs work on a separate
-// audio thread and waits for it, startAudioThread/joinAudioThread run it alongside the main thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
+// audio thread and waits for it, startAudioThread/joinAudioThread run it alongside the main
+// thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
 // requested main-thread callback.
+//
+// Strict mode behaves like the CLAP project's reference host and records every breach of the
+// contract the plug-in makes as a violation: the plug-in's extensions are looked up only once
+// init has returned (initPlugin), so a host call that needs one of them before then (a timer, a
+// descriptor, a flush request) is refused; host functions meant for the main thread called on
+// another thread, a flush requested from the audio thread, and the plug-in's own reports of
+// misbehaviour are violations too.
 #pragma once
 
 #include "ClapExtensions.h"
@@ -37,6 +45,7 @@ struct HostOptions
     HostExtension tail = HostExtension::complete;
     HostExtension trackInfo = HostExtension::complete;
     HostExtension contextMenu = HostExtension::complete;
+    bool strict = false;
 };
 
 // One item the host puts into a context menu.
@@ -61,6 +70,9 @@ public:
 
     // The plug-in that pumpMainThread drives.
     void attach (const clap_plugin_t* plugin) { attachedPlugin = plugin; }
+    // Attaches the plug-in, calls its init and only then looks up its extensions, as the
+    // reference host does.
+    bool initPlugin (const clap_plugin_t* plugin);
 
     void runOnAudioThread (const std::function<void()>& work);
     // Starts work on the audio thread and returns at once; joinAudioThread waits for its end.
@@ -72,6 +84,8 @@ public:
     std::vector<std::string> logsOfSeverity (clap_log_severity severity) const;
     bool logged (const std::string& text) const;
     void clearLogs() { logs.clear(); }
+    // What strict mode found wrong, in order.
+    std::vector<std::string> violations() const;
 
     // Records of what the plug-in asked of the host.
     struct Log
@@ -105,6 +119,11 @@ private:
     static ClapTestHost& from (const clap_host_t* h) { return *static_cast<ClapTestHost*> (h->host_data); }
     static const void* getExtension (const clap_host_t* h, const char* id);
 
+    void addViolation (const std::string& text);
+    // Strict checks of a host call; false when strict mode refuses it.
+    bool mainThreadCall (const char* function);
+    bool callNeedingPluginExtension (const char* function);
+
     HostOptions options;
     clap_host_t host {};
     const clap_plugin_t* attachedPlugin = nullptr;
@@ -112,7 +131,9 @@ private:
     std::atomic<std::thread::id> audioThread {};   // read by the plug-in from any thread
     std::thread asyncAudioThread;
     std::atomic<bool> callbackPending { false };
-    std::mutex logMutex;   // the plug-in may log from its audio thread and the main thread at once
+    mutable std::mutex logMutex;   // the plug-in may log and misbehave from its audio thread and the main thread at once
+    std::vector<std::string> strictViolations;
+    std::atomic<bool> pluginExtensionsKnown { false };
     clap_id nextTimerId = 1;
 
     clap_host_log_t logExt {};

@@ -2,28 +2,67 @@
 // executable defines malloc & co and pthread_mutex_lock, forwarding to the C library; the
 // dlopen'ed plug-in's calls resolve to these definitions, so what its audio thread does is seen
 // without LD_PRELOAD. Sanitizer runtimes own these functions: there the watch is unavailable.
-// Any thread may call these; counts are process-wide atomics.
+//
+// Each lock is told apart by where it was taken: a lock whose call stack passes through a code
+// range given to setLockSites counts as that site's kind (a designed wait, or a known one that
+// is reported), any other lock is unexpected. The first call stack of each kind is kept.
+// Any thread may call these; counts are process-wide atomics. setLockSites only while no
+// watched thread runs.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 namespace AudioThreadWatch
 {
 
 bool available();
 
-// Whether the calling thread's allocations and locks are counted.
-void watchCallingThread (bool watched);
+// Whether the calling thread's allocations and its locks are counted.
+void watchCallingThread (bool allocations, bool locks);
+
+enum class LockKind
+{
+    unexpected,
+    designed,   // a wait the design hands work over with
+    known       // a fault known and reported elsewhere: counted, shown, not failed
+};
+
+// A place where the design takes a lock: the call stack passes through one of the `owners` (the
+// code that takes it) and, when `primitives` is not empty, through one of them (the one call
+// that may lock there, such as an event's wait).
+struct CodeRange
+{
+    uintptr_t start = 0, end = 0;   // code addresses [start, end)
+};
+
+struct LockSite
+{
+    std::vector<CodeRange> owners, primitives;
+    LockKind kind = LockKind::designed;
+};
+
+void setLockSites (const std::vector<LockSite>& sites);
+
+// The plug-in's code. Once given, a lock counts only when the plug-in takes it: the first frame
+// of its call stack that lies in the plug-in or in the test executable (the host) is the
+// plug-in's. A host function the plug-in calls may lock as it likes; that is the host's affair.
+void setPluginCode (uintptr_t start, uintptr_t end);
 
 struct Counts
 {
     long allocations = 0;
-    long locks = 0;
+    long locks = 0;            // unexpected ones
+    long designedLocks = 0;
+    long knownLocks = 0;
 };
 
 Counts read();
 // Clears the counts and the recorded call stacks.
 void reset();
 
-// Prints to stderr where the first counted allocation and lock since reset() came from.
-void printFirstCallStacks();
+// The first call stack recorded since reset() for an allocation (kind ignored) or a lock of a kind.
+std::vector<void*> firstAllocationStack();
+std::vector<void*> firstLockStack (LockKind kind);
 
 } // namespace AudioThreadWatch

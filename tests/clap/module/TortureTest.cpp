@@ -5,16 +5,18 @@
 // the main thread saves and loads states, opens and closes the editor and pumps its timers.
 // Between rounds the plug-in is deactivated and activated again.
 // Checked: every output sample is finite; nothing crashes or hangs (a watchdog aborts the program
-// when the main thread stops making progress); in each round's quiet phase the audio thread does
-// not allocate (mutex locks are counted and their call stack printed: the far-tail hand-off waits
-// on an event by design); a state saved at any point, loaded into a fresh instance and saved again
-// is the same state.
+// when the main thread stops making progress); the audio thread takes no mutex lock in any block
+// but those of the convolvers' far-tail hand-over, which waits on an event by design (any other
+// lock fails the test with the call stack where it was taken); in each round's quiet phase the
+// audio thread does not allocate; a state saved at any point, loaded into a fresh instance and
+// saved again is the same state.
 // Bounded in time: QUIRVALE_TORTURE_SECONDS (default 6) of rounds; QUIRVALE_TORTURE_SEED repeats a
 // run (the seed is printed).
 #include <gtest/gtest.h>
 
 #include "AudioThreadWatch.h"
 #include "ClapMemoryStreams.h"
+#include "ModuleSymbols.h"
 #include "ClapPluginHandle.h"
 #include "ClapTestHost.h"
 #include "SharedModule.h"
@@ -218,6 +220,56 @@ protected:
         gui->destroy (plugin);
     }
 
+    // Tells the watch which locks the design takes on the audio thread. Without the module's
+    // symbols every lock would look unexpected, so the lock check is skipped then.
+    bool setUpLockSites()
+    {
+        symbols = std::make_unique<ModuleSymbols> (sharedModulePath, (const void*) entry);
+        auto rangesOf = [this] (std::initializer_list<const char*> names)
+        {
+            std::vector<AudioThreadWatch::CodeRange> ranges;
+            for (const char* name : names)
+                for (const auto& range : symbols->rangesOf (name))
+                    ranges.push_back ({ range.start, range.end });
+            return ranges;
+        };
+
+        // The convolvers hand their far tail to a background job and wait on an event for it
+        // (and for a running job before they clear their history); waking the job signals it.
+        AudioThreadWatch::LockSite farTail { rangesOf ({ "torvix::Convolver::", "torvix::DoubleConvolver::" }),
+                                             rangesOf ({ "juce::WaitableEvent::wait(", "juce::WaitableEvent::signal(",
+                                                         "juce::WaitableEvent::reset(", "juce::Thread::notify(" }),
+                                             AudioThreadWatch::LockKind::designed };
+        // Threads started and stopped from the audio thread, as the engine's and the
+        // processor's designs have it for now: the environment and gesture switches start their
+        // loaders, and an engine answering a rebuild request builds new convolvers (each with its
+        // thread), drops the old ones and posts a change message, or stops its worker. Shown
+        // here, to be mended there.
+        AudioThreadWatch::LockSite threadLifecycles { rangesOf ({ "QuirvaleProcessor::handleEnvironmentChange(", "torvix::ConvolverEngine::",
+                                                                  "torvix::ConvolverIRloader::" }),
+                                                      rangesOf ({ "juce::Thread::", "juce::ChangeBroadcaster::sendChangeMessage(" }),
+                                                      AudioThreadWatch::LockKind::known };
+        AudioThreadWatch::setLockSites ({ farTail, threadLifecycles });
+        AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
+        return ! farTail.owners.empty() && ! farTail.primitives.empty();
+    }
+
+    void expectNoUnexpectedLocks (const char* when)
+    {
+        const auto counts = AudioThreadWatch::read();
+        if (counts.knownLocks > 0 && ! knownLockShown)
+        {
+            knownLockShown = true;
+            std::printf ("torture: %ld known locks on the audio thread, the first:\n%s", counts.knownLocks,
+                         symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::known)).c_str());
+        }
+        if (lockSitesKnown)
+        {
+            EXPECT_EQ (counts.locks, 0) << "the audio thread took a lock " << when << "; the first was taken at\n"
+                                        << symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
+        }
+    }
+
     static double hostileValue (const Parameter& p, std::mt19937& random)
     {
         const auto pick = random() % 100;
@@ -236,6 +288,9 @@ protected:
     const clap_plugin_t* plugin = nullptr;
     uint32_t seed = 0;
     std::mt19937 random;
+    std::unique_ptr<ModuleSymbols> symbols;
+    bool lockSitesKnown = false;
+    bool knownLockShown = false;
 };
 
 enum class AudioMode { chaos, quiet, stop };
@@ -255,6 +310,9 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     const auto end = Clock::now() + std::chrono::milliseconds ((int) (totalSeconds * 1000.0));
     Watchdog watchdog (std::chrono::seconds ((int) environmentSeconds ("QUIRVALE_TORTURE_WATCHDOG_SECONDS", 120.0)));
     ParentWindow parent;
+    lockSitesKnown = setUpLockSites();
+    if (AudioThreadWatch::available() && ! lockSitesKnown)
+        std::printf ("torture: the module's symbols are not readable: locks are not checked\n");
 
     plugin = createFirstPlugin (*entry, host.clapHost());
     ASSERT_NE (plugin, nullptr);
@@ -309,6 +367,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
 
         HostAudioBuffers buffers (hostBufferFrames, 2, 2, inPlace);
         std::atomic<AudioMode> mode { AudioMode::chaos };
+        AudioThreadWatch::reset();
         AudioReport report;
 
         host.startAudioThread ([&, audioSeed]
@@ -352,9 +411,9 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
                 }
 
                 auto process = buffers.makeProcess (frames, events, outEvents);
-                AudioThreadWatch::watchCallingThread (quiet);
+                AudioThreadWatch::watchCallingThread (quiet, true);
                 plugin->process (plugin, &process);
-                AudioThreadWatch::watchCallingThread (false);
+                AudioThreadWatch::watchCallingThread (false, false);
 
                 for (uint32_t c = 0; c < 2; ++c)
                     for (uint32_t i = 0; i < frames; ++i)
@@ -423,6 +482,8 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
         // must pass without an allocation or a lock on the audio thread.
         mode = AudioMode::quiet;
         if (AudioThreadWatch::available())
+            expectNoUnexpectedLocks ("while the host automated every parameter");
+        if (AudioThreadWatch::available())
         {
             AudioThreadWatch::Counts worst;
             bool steady = false;
@@ -437,16 +498,13 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
                     std::this_thread::sleep_for (std::chrono::milliseconds (10));
                 }
                 const auto counts = AudioThreadWatch::read();
-                steady = counts.allocations == 0 && report.blocks - blocksBefore >= 10;
+                steady = counts.allocations == 0 && counts.locks == 0 && report.blocks - blocksBefore >= 10;
                 worst = counts;
             }
-            // Locks are reported, not failed: the convolvers' audio thread waits on a
-            // juce::WaitableEvent (a mutex inside) for the previous far-tail job once per tail
-            // block, as the engine's design hands that work over.
-            if (! steady || worst.locks > 0)
-                AudioThreadWatch::printFirstCallStacks();
-            EXPECT_TRUE (steady) << "the audio thread keeps allocating with no changes: "
-                                 << worst.allocations << " allocations, " << worst.locks << " locks in 300 ms";
+            EXPECT_TRUE (steady) << "the audio thread keeps allocating or locking with no changes: "
+                                 << worst.allocations << " allocations, " << worst.locks << " locks in 300 ms\n"
+                                 << (worst.allocations > 0 ? "first allocation:\n" + symbols->describe (AudioThreadWatch::firstAllocationStack()) : "")
+                                 << (worst.locks > 0 ? "first lock:\n" + symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected)) : "");
             ++steadyChecks;
         }
 
@@ -480,14 +538,22 @@ TEST_F (Torture, WatchSeesThePluginsAllocationsAndLocks)
     if (! AudioThreadWatch::available())
         GTEST_SKIP() << "the sanitizer runtime owns malloc here";
 
+    AudioThreadWatch::setLockSites ({});
+    AudioThreadWatch::setPluginCode (0, 0);
     AudioThreadWatch::reset();
-    AudioThreadWatch::watchCallingThread (true);
+    AudioThreadWatch::watchCallingThread (true, true);
     plugin = createFirstPlugin (*entry, host.clapHost());
     const bool initialised = plugin != nullptr && plugin->init (plugin);
-    AudioThreadWatch::watchCallingThread (false);
+    AudioThreadWatch::watchCallingThread (false, false);
 
     ASSERT_TRUE (initialised);
     const auto counts = AudioThreadWatch::read();
     EXPECT_GT (counts.allocations, 0);
     EXPECT_GT (counts.locks, 0);
+
+    // Where a lock was taken is told by name, and the designed hand-over can be found.
+    ASSERT_TRUE (setUpLockSites());
+    const auto where = symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
+    EXPECT_NE (where.find ("juce::"), std::string::npos) << where;
+    EXPECT_FALSE (symbols->rangesOf ("torvix::Convolver::waitForBackgroundProcessing(").empty());
 }

@@ -30,10 +30,12 @@ protected:
         return plugin;
     }
 
+    // As a host does: init, then its main loop answers the callback that init asked for.
     void createAndInit()
     {
         ASSERT_NE (create(), nullptr);
         ASSERT_TRUE (plugin->init (plugin));
+        host.pumpMainThread();
     }
 
     void activate (double rate = 48000.0, uint32_t maxFrames = 512)

@@ -104,13 +104,58 @@ TEST_F (Lifecycle, ActivatePreparesWithRateAndMaximumAndAgainAfterDeactivate)
     EXPECT_EQ (mock->preparedBlockSizes.back(), 64);
 }
 
-TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAtInitAndUnregisteredByDestroy)
+TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAfterInitAndUnregisteredByDestroy)
 {
-    createAndInit();
+    // Not inside init: some hosts cannot route a timer before they have looked up the plug-in's
+    // extensions, which they do once init has returned.
+    ASSERT_NE (create(), nullptr);
+    ASSERT_TRUE (plugin->init (plugin));
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_EQ (host.callbackRequests, 1);
+    host.pumpMainThread();
     ASSERT_EQ (host.timers.size(), 1u);
     EXPECT_EQ (host.timers.begin()->second, 20u);
     destroy();
     EXPECT_TRUE (host.timers.empty());
+}
+
+TEST_F (Lifecycle, AHostThatCallsBackInsideInitGetsItsTimerAfterInit)
+{
+    host.onRequestCallback = [this] { plugin->on_main_thread (plugin); };
+    ASSERT_NE (create(), nullptr);
+    ASSERT_TRUE (plugin->init (plugin));
+    EXPECT_TRUE (host.timers.empty());
+    // Started by the next main-thread call that needs it.
+    ASSERT_TRUE (plugin->activate (plugin, 48000.0, 1, 256));
+    EXPECT_EQ (host.timers.size(), 1u);
+    plugin->deactivate (plugin);
+}
+
+TEST (StrictTestHost, RefusesTimersAndDescriptorsBeforeInitReturnedAndMainThreadCallsElsewhere)
+{
+    HostOptions options;
+    options.strict = true;
+    ClapTestHost host (options);
+    const auto* h = host.clapHost();
+    const auto* timers = static_cast<const clap_host_timer_support_t*> (h->get_extension (h, CLAP_EXT_TIMER_SUPPORT));
+    const auto* fds = static_cast<const clap_host_posix_fd_support_t*> (h->get_extension (h, CLAP_EXT_POSIX_FD_SUPPORT));
+    const auto* params = static_cast<const clap_host_params_t*> (h->get_extension (h, CLAP_EXT_PARAMS));
+
+    clap_id id = CLAP_INVALID_ID;
+    EXPECT_FALSE (timers->register_timer (h, 20, &id));
+    EXPECT_FALSE (fds->register_fd (h, 0, CLAP_POSIX_FD_READ));
+    ASSERT_EQ (host.violations().size(), 2u);
+    EXPECT_NE (host.violations()[0].find ("register_timer called before init returned"), std::string::npos);
+
+    host.runOnAudioThread ([&]
+    {
+        params->rescan (h, CLAP_PARAM_RESCAN_VALUES);
+        params->request_flush (h);
+    });
+    const auto violations = host.violations();
+    ASSERT_EQ (violations.size(), 5u);   // the flush request also came before init returned
+    EXPECT_EQ (violations[2], "clap_host_params.rescan called off the main thread");
+    EXPECT_EQ (violations[3], "clap_host_params.request_flush called on the audio thread");
 }
 
 TEST_F (Lifecycle, TimerPumpsJuceMessages)
@@ -123,7 +168,7 @@ TEST_F (Lifecycle, TimerPumpsJuceMessages)
     EXPECT_TRUE (delivered);
 }
 
-TEST_F (Lifecycle, JuceDescriptorsAreRegisteredAtInitAndFollowJuceChanges)
+TEST_F (Lifecycle, JuceDescriptorsAreRegisteredAfterInitAndFollowJuceChanges)
 {
     int early[2], late[2];
     ASSERT_EQ (pipe (early), 0);

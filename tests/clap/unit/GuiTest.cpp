@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 class Gui : public BridgeTest
 {
@@ -73,6 +74,35 @@ TEST_F (Gui, AdjustedSizesFitTheHostsAreaAtTwoToOneWithinTheEditorsLimits)
         ASSERT_TRUE (gui->adjust_size (plugin, &width, &height));
         EXPECT_EQ (std::make_pair (width, height), std::make_pair (c.expectedWidth, c.expectedHeight)) << c.width << "x" << c.height << " at " << c.scale;
     }
+}
+
+TEST_F (Gui, ResizeHintsOfferBothDirectionsAtTheEditorsRatio)
+{
+    clap_gui_resize_hints_t hints {};
+    EXPECT_FALSE (gui->get_resize_hints (plugin, &hints));
+
+    ASSERT_TRUE (gui->create (plugin, "x11", false));
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_TRUE (hints.can_resize_horizontally);
+    EXPECT_TRUE (hints.can_resize_vertically);
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    EXPECT_EQ (std::make_pair (hints.aspect_ratio_width, hints.aspect_ratio_height), std::make_pair (2u, 1u));
+
+    // Other fixed ratios become the smallest pair of whole numbers; none, no ratio.
+    auto* constrainer = mock->getActiveEditor()->getConstrainer();
+    for (const auto& [ratio, width, height] : { std::tuple { 16.0 / 9.0, 16u, 9u }, std::tuple { 0.75, 3u, 4u } })
+    {
+        constrainer->setFixedAspectRatio (ratio);
+        ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+        EXPECT_EQ (std::make_pair (hints.aspect_ratio_width, hints.aspect_ratio_height), std::make_pair (width, height)) << ratio;
+    }
+    constrainer->setFixedAspectRatio (0.0);
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_FALSE (hints.preserve_aspect_ratio);
+
+    mock->getActiveEditor()->setResizable (false, false);
+    ASSERT_TRUE (gui->get_resize_hints (plugin, &hints));
+    EXPECT_FALSE (hints.can_resize_horizontally || hints.can_resize_vertically);
 }
 
 TEST_F (Gui, ScaleChangesResizeTheEditorAndAskTheHostOnce)

@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include "ClapMemoryStreams.h"
 #include "ClapParameterBridge.h"
 
 #include <thread>
@@ -168,17 +169,22 @@ TEST_F (Params, FlushSendsQueuedChangesAndAppliesHostEvents)
     EXPECT_FLOAT_EQ (mock->wet->get(), 0.3f);
 }
 
-TEST_F (Params, AnEditorChangeDuringAHostChangeOnAnotherThreadStillReachesTheHost)
+TEST_F (Params, HostValuesReachTheListenersOnTheMainThreadAndAreNotSentBack)
 {
     activate();
-    struct EditsBypassMeanwhile : juce::AudioProcessorParameter::Listener
+    // A listener that answers the host's Wet with an edit of Bypass, as an editor might.
+    struct EditsBypassInAnswer : juce::AudioProcessorParameter::Listener
     {
         MockProcessor& mock;
-        explicit EditsBypassMeanwhile (MockProcessor& m) : mock (m) {}
-        void parameterValueChanged (int, float) override
+        std::vector<float> heard;
+        bool heardOnAnotherThread = false;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        explicit EditsBypassInAnswer (MockProcessor& m) : mock (m) {}
+        void parameterValueChanged (int, float value) override
         {
-            std::thread editor ([this] { mock.bypass->setValueNotifyingHost (1.0f); });
-            editor.join();
+            heard.push_back (value);
+            heardOnAnotherThread |= std::this_thread::get_id() != mainThread;
+            mock.bypass->setValueNotifyingHost (1.0f);
         }
         void parameterGestureChanged (int, bool) override {}
     } listener (*mock);
@@ -186,11 +192,47 @@ TEST_F (Params, AnEditorChangeDuringAHostChangeOnAnotherThreadStillReachesTheHos
 
     inEvents.pushParamValue (wetId, 0.9);
     processBlock (16);
+    EXPECT_FLOAT_EQ (mock->wet->get(), 0.9f);
+    EXPECT_TRUE (listener.heard.empty()) << "the audio thread called a listener";
+    host.pumpMainThread();
     processBlock (16);
     mock->wet->removeListener (&listener);
 
-    ASSERT_EQ (outEvents.size(), 1u);
+    EXPECT_EQ (listener.heard, std::vector<float> { 0.9f });
+    EXPECT_FALSE (listener.heardOnAnotherThread);
+    ASSERT_EQ (outEvents.size(), 1u) << "Wet went back to the host";
     EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
+}
+
+TEST_F (Params, AHostStateLoadSendsNothingBackAndAsksForARescanOfValues)
+{
+    ClapMemoryOStream saved;
+    mock->wet->setValueNotifyingHost (0.25f);
+    mock->environment->setValueNotifyingHost (mock->environment->convertTo0to1 (4.0f));
+    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin, &saved.stream));
+
+    // An edit still waiting in the queue when the host loads a state must not undo the load.
+    mock->wet->beginChangeGesture();
+    mock->wet->setValueNotifyingHost (0.75f);
+    mock->wet->endChangeGesture();
+    const int flushesBefore = host.flushRequests;
+    host.rescans.clear();
+
+    ClapMemoryIStream stream (saved.bytes);
+    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+    EXPECT_EQ (host.flushRequests, flushesBefore);
+    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
+    EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
+
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 },
+                                                                                  { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
+
+    // Edits after the load reach the host again.
+    outEvents.clear();
+    mock->bypass->setValueNotifyingHost (1.0f);
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_VALUE, 1.0 } }));
 }
 
 TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
@@ -209,9 +251,10 @@ TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
 
 TEST_F (Params, ProcessorChangesBecomeHostRescansOnTheMainThread)
 {
+    const int requestsBefore = host.callbackRequests;
     host.runOnAudioThread ([this] { mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true)); });
     EXPECT_TRUE (host.rescans.empty());
-    EXPECT_EQ (host.callbackRequests, 1);
+    EXPECT_EQ (host.callbackRequests, requestsBefore + 1);
     host.pumpMainThread();
     EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO });
 

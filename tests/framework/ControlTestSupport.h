@@ -1,0 +1,62 @@
+// Helpers shared by the control tests: synthetic mouse events, wheel details, a listener that
+// collects action messages, and saving snapshots for a look by eye.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace controltest
+{
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position,
+                                      juce::ModifierKeys modifiers = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, position, now, clicks, false);
+}
+
+inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
+{
+    juce::MouseWheelDetails details;
+    details.deltaX = 0.0f;
+    details.deltaY = deltaY;
+    details.isReversed = reversed;
+    details.isSmooth = false;
+    details.isInertial = false;
+    return details;
+}
+
+inline void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+struct MessageLog : public juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+
+    juce::StringArray receive()
+    {
+        pumpMessages (20);
+        auto received = messages;
+        messages.clear();
+        return received;
+    }
+
+    juce::StringArray messages;
+};
+
+// Writes the picture as PNG into the folder named by QUIRVALE_SNAPSHOT_DIR, when it is set.
+inline void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("QUIRVALE_SNAPSHOT_DIR", {});
+
+    if (folder.isEmpty())
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace controltest
