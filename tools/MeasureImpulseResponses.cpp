@@ -16,6 +16,15 @@ using resgen::ImpulseResponseAnalysis;
 
 juce::String fixed (double value, int decimals) { return juce::String (value, decimals); }
 
+/** The echo density at the given milliseconds after the direct sound. */
+juce::String densityAt (const ImpulseResponseAnalysis::Result& r, std::initializer_list<size_t> milliseconds)
+{
+    juce::StringArray parts;
+    for (auto ms : milliseconds)
+        parts.add (ms < r.echoDensity.size() ? fixed (r.echoDensity[ms], 2) : juce::String ("-"));
+    return parts.joinIntoString (" ");
+}
+
 juce::String perBand (const std::array<double, ImpulseResponseAnalysis::numOctaves>& values, int decimals)
 {
     juce::StringArray parts;
@@ -37,7 +46,7 @@ int main (int argc, char* argv[])
     formats.registerBasicFormats();
 
     std::cout << "| file | T30 s | T30 per octave 125 Hz .. 8 kHz, s | EDT per octave, s | T30 4k/1k, 8k/1k"
-                 " | C80 dB | DRR dB | echo density 0-10 ms, mixing ms | L/R correlation per octave |\n"
+                 " | C80 dB | DRR dB | echo density: highest 0-10 ms; at 20, 50, 100, 200 ms; mixing ms | L/R correlation per octave |\n"
                  "|---|---|---|---|---|---|---|---|---|\n";
 
     auto failed = false;
@@ -60,7 +69,8 @@ int main (int argc, char* argv[])
         std::cout << "| " << file.getFileName() << " | " << fixed (r.t30, 2) << " | " << perBand (r.t30Band, 2)
                   << " | " << perBand (r.edt, 2) << " | " << fixed (r.t30Band[5] / r.t30Band[3], 2) << ", "
                   << fixed (r.t30Band[6] / r.t30Band[3], 2) << " | " << fixed (r.c80, 1) << " | "
-                  << fixed (r.directToReverberant, 1) << " | " << fixed (r.maxEarlyEchoDensity, 2) << ", "
+                  << fixed (r.directToReverberant, 1) << " | " << fixed (r.maxEarlyEchoDensity, 2) << "; "
+                  << densityAt (r, { 20, 50, 100, 200 }) << "; "
                   << (r.mixingTime < 0.0 ? juce::String ("never") : juce::String (juce::roundToInt (r.mixingTime * 1000.0)))
                   << " | " << perBand (r.lateCorrelation, 2) << " |\n";
         std::cerr << file.getFileName() << ": peak " << fixed (juce::Decibels::gainToDecibels (r.peak), 2)
