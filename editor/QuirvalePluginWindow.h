@@ -204,6 +204,8 @@ public:
     //   QuirvalePluginWindowDrop.cpp        gesture files dropped on the window
     void connectTopBarActions();
     void savePreset();
+    juce::File proposedPresetFile();               // where the save chooser starts
+    void finishPresetSave (juce::File chosen);     // the chooser's answer; empty = cancelled
     void deletePreset();
     void showNotifications();
     void randomizeParameters();

@@ -33,45 +33,53 @@ void QuirvalePluginWindow::connectTopBarActions()
     topBarButtons[notificationsButton].onClick = [this] { showNotifications(); };
 }
 
-void QuirvalePluginWindow::savePreset()
+juce::File QuirvalePluginWindow::proposedPresetFile()
 {
     const auto name = presetBox.getCurrentPresetName();
-    const auto fileName = juce::File::isAbsolutePath (name) ? juce::File (name).getFileName() : juce::String();
+    const bool isFile = juce::File::isAbsolutePath (name) && juce::File (name).existsAsFile();
 
     // The current preset's own file when it is the user's, else the same name among the user's presets.
-    auto target = windowSettings.getPresetsFolder().getChildFile (userPresetFolder).getChildFile (fileName);
+    if (isFile && ! name.toLowerCase().contains (factoryMarker))
+        return juce::File (name);
 
-    if (! name.toLowerCase().contains (factoryMarker) && juce::File::isAbsolutePath (name) && juce::File (name).existsAsFile())
-        target = juce::File (name);
+    const auto fileName = juce::File::isAbsolutePath (name) ? juce::File (name).getFileName() : juce::String();
+    return windowSettings.getPresetsFolder().getChildFile (userPresetFolder).getChildFile (fileName);
+}
 
-    presetFileChooser = std::make_unique<juce::FileChooser> ("Save Preset", target, juce::String ("*") + presetExtension,
-                                                             true, false, nullptr);
+void QuirvalePluginWindow::savePreset()
+{
+    presetFileChooser = std::make_unique<juce::FileChooser> ("Save Preset", proposedPresetFile(),
+                                                             juce::String ("*") + presetExtension, true, false, nullptr);
 
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                      | juce::FileBrowserComponent::warnAboutOverwriting;
 
     presetFileChooser->launchAsync (flags, [safe = juce::Component::SafePointer<QuirvalePluginWindow> (this)] (const juce::FileChooser& chooser)
     {
-        auto chosen = chooser.getResult();
-
-        if (safe == nullptr || chosen == juce::File())
-            return;
-
-        // The preset menu lists only preset files: a name typed without the extension gets it.
-        if (! chosen.hasFileExtension (presetExtension))
-            chosen = chosen.withFileExtension (presetExtension);
-
-        const auto result = safe->quirvaleProcessor->savePreset (chosen);
-
-        if (result.failed())
-        {
-            safe->reportProblem ("Preset Not Saved", result.getErrorMessage());
-            return;
-        }
-
-        safe->presetBox.selectPresetByName (chosen.getFullPathName(), false, true);
-        safe->quirvaleProcessor->currentPresetName = chosen.getFullPathName();
+        if (safe != nullptr)
+            safe->finishPresetSave (chooser.getResult());
     });
+}
+
+void QuirvalePluginWindow::finishPresetSave (juce::File chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    // The preset menu lists only preset files: a name typed without the extension gets it.
+    if (! chosen.hasFileExtension (presetExtension))
+        chosen = chosen.withFileExtension (presetExtension);
+
+    const auto result = quirvaleProcessor->savePreset (chosen);
+
+    if (result.failed())
+    {
+        reportProblem ("Preset Not Saved", result.getErrorMessage());
+        return;
+    }
+
+    presetBox.selectPresetByName (chosen.getFullPathName(), false, true);
+    quirvaleProcessor->currentPresetName = chosen.getFullPathName();
 }
 
 void QuirvalePluginWindow::deletePreset()

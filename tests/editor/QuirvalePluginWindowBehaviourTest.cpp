@@ -191,6 +191,27 @@ TEST_F (WindowBehaviour, PresetsAreSteppedSavedAndDeletedSafely)
     EXPECT_TRUE (folder.getChildFile ("B.ovp").existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("A.ovp").existsAsFile());
 
+    // Save: Init proposes the user's sub-folder; a user preset proposes its own file.
+    w->presetBox.selectPresetByName ("Init", false, true);
+    EXPECT_EQ (w->proposedPresetFile(), folder.getChildFile ("User"));
+    w->finishPresetSave ({});   // cancelled
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), "");
+
+    w->finishPresetSave (folder.getChildFile ("User").getChildFile ("Mine"));
+    const auto mine = folder.getChildFile ("User").getChildFile ("Mine.ovp");
+    ASSERT_TRUE (mine.existsAsFile());
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), mine.getFullPathName());
+    EXPECT_EQ (processor.currentPresetName, mine.getFullPathName());
+    EXPECT_EQ (w->proposedPresetFile(), mine);
+
+    // A failed save is reported and changes nothing.
+    const auto blocker = folder.getChildFile ("blocker.ovp");
+    blocker.replaceWithText ("x");
+    const auto problemsBefore = problems.size();
+    w->finishPresetSave (blocker.getChildFile ("inside.ovp"));
+    EXPECT_EQ (problems.size(), problemsBefore + 1);
+    EXPECT_EQ (processor.currentPresetName, mine.getFullPathName());
+
     // A confirmation answered after the window closed does nothing.
     w->presetBox.selectPresetByName (folder.getChildFile ("B.ovp").getFullPathName(), false, true);
     w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
