@@ -39,8 +39,12 @@ protected:
         if (display == nullptr || ! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "no XTest on this display";
 
-        // The host window at the root's origin, so window and screen coordinates agree.
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 500, 0, 0, 0);
+        // The host window below the area other tests' windows use at the root's origin (tests may
+        // share one display), so that neither covers the other; there is no window manager to move it.
+        const int screen = DefaultScreen (display);
+        if (DisplayHeight (display, screen) >= originY + 500 && DisplayWidth (display, screen) >= 1000)
+            origin = { 0, originY };
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), origin.x, origin.y, 1000, 500, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
 
@@ -87,9 +91,10 @@ protected:
         }
     }
 
+    // x and y in the editor's coordinates.
     void moveTo (int x, int y)
     {
-        XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+        XTestFakeMotionEvent (display, DefaultScreen (display), origin.x + x, origin.y + y, CurrentTime);
         XFlush (display);
         pump (30);
     }
@@ -154,6 +159,8 @@ protected:
         return xml->toString();
     }
 
+    static constexpr int originY = 520;
+    juce::Point<int> origin;
     TemporaryDataHome dataHome;
     ClapTestHost host;
     ::Display* display = nullptr;
