@@ -239,6 +239,11 @@ SharedData::PictureSet SharedData::renderPictures (float withBrightness, float w
 
     for (int i = 0; i < numPictures; ++i)
     {
+        // A render on this object's thread stops early when the object is being destroyed; run()
+        // then drops the unfinished set.
+        if (threadShouldExit())
+            break;
+
         auto& picture = set.pictures[(size_t) i];
         picture = decodePicture (pictureResources[i]);
 
