@@ -304,6 +304,28 @@ TEST_F (WindowBehaviour, OptionsTickTheirStateAndActOnIt)
     EXPECT_TRUE (w->aboutWindow.isVisible());
 }
 
+TEST_F (WindowBehaviour, SettingsGoThroughTheClipboardAndHostileTextChangesNothing)
+{
+    ASSERT_NE (w, nullptr);
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the clipboard needs a display (run under Xvfb)";
+
+    w->initMorePopupMenu();
+    const auto* clipboard = findSubMenu (w->optionsMenu, "Clipboard");
+    ASSERT_NE (clipboard, nullptr);
+
+    processor.params.decay->setValueNotifyingHost (0.25f);
+    findItem (*clipboard, "Copy Settings")->action();
+    processor.params.decay->setValueNotifyingHost (0.75f);
+    findItem (*clipboard, "Paste Settings")->action();
+    EXPECT_NEAR (processor.params.decay->getValue(), 0.25f, 1.0e-4f);
+
+    // Text that is not a state of this product is refused whole.
+    juce::SystemClipboard::copyTextToClipboard ("<QUIRVALE Decay=\"&#99999999;\" " + juce::String::repeatedString ("<a>", 5000));
+    findItem (*clipboard, "Paste Settings")->action();
+    EXPECT_NEAR (processor.params.decay->getValue(), 0.25f, 1.0e-4f);
+}
+
 TEST_F (WindowBehaviour, ABrightnessStepShowsTheOverlayUntilTheNewPicturesAreIn)
 {
     ASSERT_NE (w, nullptr);
