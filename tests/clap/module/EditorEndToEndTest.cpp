@@ -91,6 +91,33 @@ protected:
         }
     }
 
+    // Pumps until the condition holds, for at most about three seconds (the machine may be busy).
+    template <typename Condition>
+    bool pumpUntil (Condition condition)
+    {
+        for (int i = 0; i < 300 && ! condition(); ++i)
+            pump (10);
+        return condition();
+    }
+
+    // Whether the editor's own X window inside the host window is mapped and viewable.
+    bool editorIsViewable()
+    {
+        ::Window root = 0, parentOfWindow = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, window, &root, &parentOfWindow, &children, &count);
+        bool viewable = false;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            XGetWindowAttributes (display, children[i], &attributes);
+            viewable = viewable || attributes.map_state == IsViewable;
+        }
+        if (children != nullptr)
+            XFree (children);
+        return viewable;
+    }
+
     // x and y in the editor's coordinates.
     void moveTo (int x, int y)
     {
@@ -182,7 +209,8 @@ TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
     parent.x11 = window;
     ASSERT_TRUE (gui->set_parent (plugin, &parent));
     ASSERT_TRUE (gui->show (plugin));
-    pump (500);
+    ASSERT_TRUE (pumpUntil ([this] { return editorIsViewable(); }));
+    pump (300);
     flush();
 
     const auto before = save (plugin);
@@ -191,29 +219,35 @@ TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
     const auto decay = value ("Decay");
 
     // Two buttons: each click is one gesture of its own.
+    std::vector<std::string> events;
+    const auto collect = [&] { const auto more = flush(); events.insert (events.end(), more.begin(), more.end()); };
+
     click (891, 358);   // Soft Clip
+    EXPECT_TRUE (pumpUntil ([&] { return value ("Soft Clip") != softClip; }));
+    collect();
     click (151, 236);   // Mid Side
-    EXPECT_EQ (flush(), (std::vector<std::string> { "begin Soft Clip", "value Soft Clip", "end Soft Clip",
-                                                     "begin Mid Side", "value Mid Side", "end Mid Side" }));
-    EXPECT_NE (value ("Soft Clip"), softClip);
-    EXPECT_NE (value ("Mid Side"), midSide);
+    EXPECT_TRUE (pumpUntil ([&] { return value ("Mid Side") != midSide; }));
+    collect();
+    EXPECT_EQ (events, (std::vector<std::string> { "begin Soft Clip", "value Soft Clip", "end Soft Clip",
+                                                   "begin Mid Side", "value Mid Side", "end Mid Side" }));
 
     // A knob drag: one begin, its values, one end.
+    events.clear();
     moveTo (649, 410);   // Decay, at its maximum: dragged down
     button (true);
     for (int y = 414; y <= 450; y += 4)
         moveTo (649, y);
     button (false);
+    EXPECT_TRUE (pumpUntil ([&] { collect(); return ! events.empty() && events.back() == "end Decay"; }));
 
-    const auto drag = flush();
     std::string dragText;
-    for (const auto& event : drag)
+    for (const auto& event : events)
         dragText += event + ",";
-    ASSERT_GE (drag.size(), 3u) << dragText;
-    EXPECT_EQ (drag.front(), "begin Decay");
-    EXPECT_EQ (drag.back(), "end Decay");
-    for (size_t i = 1; i + 1 < drag.size(); ++i)
-        EXPECT_EQ (drag[i], "value Decay");
+    ASSERT_GE (events.size(), 3u) << dragText;
+    EXPECT_EQ (events.front(), "begin Decay");
+    EXPECT_EQ (events.back(), "end Decay");
+    for (size_t i = 1; i + 1 < events.size(); ++i)
+        EXPECT_EQ (events[i], "value Decay");
     EXPECT_NE (value ("Decay"), decay);
 
     // The host saves, closes the editor and restores the state into a new instance.
