@@ -94,6 +94,18 @@ public:
 
     void setLeftHandedMouse (bool shouldSwap) noexcept { leftHandedMouse = shouldSwap; }
 
+    /** Offers the lock items or not, then applies the badge rule (so false hides the badge). */
+    void setParameterLockEnabled (bool enabled);
+
+    /** Lets randomLocked follow the lock; false also clears randomLocked. */
+    void setRandomLockEnabled (bool enabled);
+
+    /** Sets randomLocked, but only while the random lock is enabled. */
+    void setRandomLocked (bool locked);
+
+    /** Offers the MIDI-learn items or not; false also ends any learning (state idle). */
+    void setMidiLearnEnabled (bool enabled);
+
     /** Refills the menu: the lock items at the top level, or the "Parameter Lock" and
         "MIDI Learn" sub-menus when MIDI learn is on. */
     virtual void rebuildMenu();

@@ -145,20 +145,6 @@ void SelectorBox::listMenuResult (int result)
 //==================================================================================================
 // Lock menu
 
-void SelectorBox::setParameterLockEnabled (bool enabled)
-{
-    parameterLockEnabled = enabled;
-    updateLockIconVisibility();
-}
-
-void SelectorBox::setRandomLockEnabled (bool enabled)
-{
-    randomLockEnabled = enabled;
-
-    if (! enabled)
-        randomLocked = false;
-}
-
 void SelectorBox::setLockIconStyle (int style)
 {
     if (style == 4)

@@ -411,38 +411,6 @@ void TorvixBox::setLocked (bool locked)
     updateLockIconVisibility();
 }
 
-void TorvixBox::setParameterLockEnabled (bool enabled)
-{
-    parameterLockEnabled = enabled;
-
-    if (! enabled)
-        lockIcon.setVisible (false);
-
-    updateLockIconVisibility();
-}
-
-void TorvixBox::setRandomLockEnabled (bool enabled)
-{
-    randomLockEnabled = enabled;
-
-    if (! enabled)
-        randomLocked = false;
-}
-
-void TorvixBox::setRandomLocked (bool locked)
-{
-    if (randomLockEnabled)
-        randomLocked = locked;
-}
-
-void TorvixBox::setMidiLearnEnabled (bool enabled)
-{
-    midiLearnEnabled = enabled;
-
-    if (! enabled)
-        midiLearnState = midiIdle;
-}
-
 void TorvixBox::setMidiLearnCC (int cc)
 {
     if (cc != midiCC)
@@ -585,12 +553,6 @@ void TorvixBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 
 //==================================================================================================
 // Layout and appearance
-
-void TorvixBox::visibilityChanged()
-{
-    juce::ComboBox::visibilityChanged();
-    updateLockIconVisibility();
-}
 
 void TorvixBox::lookAndFeelChanged()
 {
