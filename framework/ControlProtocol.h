@@ -43,12 +43,15 @@ namespace torvix
 class ControlProtocol : public juce::ActionBroadcaster, private juce::ComponentListener
 {
 public:
-    /** Item ids of the right-click menu. Buttons and knobs use the defaults; the choice box
-        numbers its lock and learn items from 5. */
+    /** Item ids of the right-click menu. Buttons and knobs use the defaults; the boxes keep 1..4
+        for their random-lock items and number their lock and learn items from 5. */
     struct MenuIds
     {
         int lock = 1, unlock = 2, lockAll = 3, unlockAll = 4;
         int learn = 5, stopLearning = 6, removeCc = 7;
+
+        /** The boxes' ids: the defaults moved up by four, after the random-lock items. */
+        static MenuIds afterRandomLockItems() noexcept { return { 5, 6, 7, 8, 9, 10, 11 }; }
     };
 
     /** The knob's "Edit Value" item, which only the knob offers. */

@@ -11,11 +11,7 @@ namespace
 {
 ControlProtocol::MenuIds selectorMenuIds()
 {
-    ControlProtocol::MenuIds ids;
-    ids.lock = 5;
-    ids.unlock = 6;
-    ids.lockAll = 7;
-    ids.unlockAll = 8;
+    auto ids = ControlProtocol::MenuIds::afterRandomLockItems();
     ids.learn = ids.stopLearning = ids.removeCc = -1;   // no MIDI learn here
     return ids;
 }
