@@ -39,7 +39,13 @@ QuirvaleEditor::QuirvaleEditor (QuirvaleProcessor& processor)
 
 QuirvaleEditor::~QuirvaleEditor()
 {
-    stopTimer();
+    // A host may close the editor within the save delay after a resize: save now rather than
+    // lose the new size.
+    if (isTimerRunning())
+    {
+        stopTimer();
+        saveSettings();
+    }
 
     if (resizableCorner != nullptr)
         resizableCorner->removeMouseListener (this);

@@ -2,7 +2,8 @@
 // one QuirvalePluginWindow, always laid out at 1000 x 500, and shows it scaled by width / 1000
 // (0.5 to 2.0) at a fixed 2:1 aspect ratio. The scale goes to the processor at once and to the
 // product settings file by a one-shot timer: 1500 ms after a resize, 100 ms after a double click
-// on the resize corner (which restores the base size).
+// on the resize corner (which restores the base size), or at once when the editor closes with a
+// save pending.
 //
 // Threads: message thread only.
 // Ownership: created by the processor and owned by JUCE's editor handling (the host bridge); it

@@ -1,55 +1,126 @@
+// Construction, teardown, the OpenGL attachment and the picture refresh of the window.
+
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
 
 #include "QuirvalePluginWindow.h"
 #include "QuirvaleEditor.h"
 
-QuirvalePluginWindow::QuirvalePluginWindow (QuirvaleProcessor& processor, QuirvaleEditor& editor)
-    : quirvaleProcessor (&processor), quirvaleEditor (&editor)
+namespace
 {
+const juce::Colour windowColour (0xff2c2c2d);
+} // namespace
+
+QuirvalePluginWindow::QuirvalePluginWindow (QuirvaleProcessor& processor, QuirvaleEditor& editor)
+    : windowRandom (juce::Time::currentTimeMillis()),
+      windowSettings (juce::String ("Quirvale").removeCharacters (" "), juce::String ("Orvalis").removeCharacters (" ")),
+      quirvaleProcessor (&processor),
+      quirvaleEditor (&editor)
+{
+    // The decorations' own defaults are the window's starting values; initTopBar and initUI
+    // set what differs per instance.
+    openGLContext.setRenderer (this);
+    openGLContext.setMultisamplingEnabled (true);
+    updateOpenGLAttachment();   // no peer yet: attaches only once the window is showing
+
     setSize (baseWidth, baseHeight);
     setOpaque (true);
 
+    loadIcons();
+    initTopBar();
+    initUI();
+    initMorePopupMenu();
+
+    optionsMenu.setLookAndFeel (processor.lookAndFeel.get());
+    linksMenu.setLookAndFeel (processor.lookAndFeel.get());
+
     startTimer (refreshTimerId, processor.editorRefreshInterval);
 
+    addHiddenPanels();
     setLookAndFeel (processor.lookAndFeel.get());
 }
 
 QuirvalePluginWindow::~QuirvalePluginWindow()
 {
+    // SharedData outlives the window: it must not keep calling a window that is gone.
+    if (auto& shared = quirvaleProcessor->sharedData)
+        if (auto* callback = shared->onPicturesRendered.target<PictureCallback>(); callback != nullptr && callback->window == this)
+            shared->onPicturesRendered = nullptr;
+
     stopTimer (refreshTimerId);
+    stopTimer (lockRestoreTimerId);
+    openGLContext.detach();
+
     setLookAndFeel (nullptr);
+    optionsMenu.setLookAndFeel (nullptr);
+    linksMenu.setLookAndFeel (nullptr);
+
+    for (auto* box : { &environmentPictureBox, &environmentTextBox, &gestureBox })
+        box->setLookAndFeel (nullptr);
+
+    // A control's menu left open must not outlive its control.
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void QuirvalePluginWindow::updateOpenGLAttachment()
+{
+    if (! quirvaleProcessor->accelerateGUI)
+    {
+        openGLContext.detach();
+        return;
+    }
+
+    if (auto* peer = getPeer(); peer != nullptr && isShowing())
+    {
+        if (! openGLContext.isAttached())
+            openGLContext.attachTo (*this);
+
+        peer->setCurrentRenderingEngine (0);
+    }
+}
+
+void QuirvalePluginWindow::visibilityChanged()
+{
+    updateOpenGLAttachment();
+}
+
+void QuirvalePluginWindow::parentHierarchyChanged()
+{
+    updateOpenGLAttachment();
 }
 
 void QuirvalePluginWindow::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff2c2c2d));
+    g.fillAll (windowColour);
 }
 
-void QuirvalePluginWindow::timerCallback (int timerId)
+void QuirvalePluginWindow::mouseDown (const juce::MouseEvent&)
 {
-    if (timerId == refreshTimerId)
-    {
-        // The controls pull their parameter values here; the shell has none yet.
-    }
+    // A press on the background keeps an open value editor alive a little longer.
+    for (auto* knob : knobList)
+        knob->restartBubbleTimer();
 }
 
 void QuirvalePluginWindow::updateGraphics()
 {
     const juce::MessageManagerLock lock;
 
+    initTopBar();
+    initUI();
     ++graphicsUpdates;
     repaint();
 }
 
+void QuirvalePluginWindow::PictureCallback::operator()() const
+{
+    // The window is destroyed on the message thread, so checking it under the lock is safe.
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (lock.lockWasGained() && window != nullptr)
+        window->updateGraphics();
+}
+
 std::function<void()> QuirvalePluginWindow::makeUpdateGraphicsCallback()
 {
-    return [window = juce::Component::SafePointer<QuirvalePluginWindow> (this)]
-    {
-        // The window is destroyed on the message thread, so checking it under the lock is safe.
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-
-        if (lock.lockWasGained() && window != nullptr)
-            window->updateGraphics();
-    };
+    return PictureCallback { this };
 }

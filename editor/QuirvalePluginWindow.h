@@ -1,32 +1,97 @@
-// QuirvalePluginWindow: the plug-in's user interface, one component of the fixed base size
-// 1000 x 500 that QuirvaleEditor owns and scales. Its timer 0 refreshes the interface from the
-// processor's parameters every editorRefreshInterval milliseconds.
+// QuirvalePluginWindow: the plug-in's whole user interface, one component of the fixed base size
+// 1000 x 500 that QuirvaleEditor owns and scales. It holds every control, panel, overlay and
+// decoration as a member, listens to all controls itself and writes their parameters; its timer 0
+// refreshes the controls from the parameters every editorRefreshInterval milliseconds.
 //
-// Threads: everything runs on the message thread except updateGraphics, which SharedData's
-// picture thread calls after a re-render and which takes the message-manager lock itself.
+// The implementation is split by responsibility:
+//   QuirvalePluginWindow.cpp          construction, teardown, OpenGL attachment, picture refresh
+//   QuirvalePluginWindowTopBar.cpp    loadIcons, initTopBar
+//   QuirvalePluginWindowLayout.cpp    initUI: the ROOM, ENVIRONMENT, GESTURES and MASTER sections
+//   QuirvalePluginWindowCaptions.cpp  section and knob captions with their plates
+//   QuirvalePluginWindowOverlays.cpp  the hidden panels and overlays over the window
+//   QuirvalePluginWindowSync.cpp      control listeners and the refresh timer
+//   QuirvalePluginWindowOptions.cpp   the options menu
+//   QuirvalePluginWindowLocks.cpp     the controls' action messages
+//   QuirvalePluginWindowDrop.cpp      gesture files dragged onto the window
+// initTopBar and initUI can run again at any time and rebuild what they made without duplicates.
+//
+// Threads: everything runs on the message thread, except that after a picture re-render
+// SharedData's thread runs updateGraphics (initTopBar and initUI) while holding the
+// message-manager lock.
 // Ownership: owned by its editor; holds non-owning pointers to the processor and the editor,
-// both of which outlive it.
+// both of which outlive it. Every control is a member; the three control lists do not own.
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
 
+#include "AboutWindow.h"
+#include "ComboboxSubmenu.h"
+#include "DisabledOverlay.h"
+#include "DragAndDropOverlay.h"
+#include "GlobalSettings.h"
+#include "HorizontalSeparator.h"
+#include "InfoComponent.h"
+#include "LabelBackground.h"
+#include "Link.h"
+#include "Link2.h"
+#include "LoadingOverlay.h"
+#include "NotificationWindow.h"
+#include "RoundedBox.h"
+#include "RoundedBoxWithSeparator.h"
+#include "ScrewComponent.h"
+#include "TexturedPanel.h"
+#include "TorvixBox.h"
+#include "TorvixButton.h"
+#include "TorvixCircularButton.h"
+#include "TorvixKnob.h"
+#include "TorvixLabel.h"
+#include "TorvixSwitch.h"
+#include "TorvixTopBox.h"
+#include "TorvixTopNotificationAmount.h"
+#include "VerticalSeparator.h"
+#include "XYPadComponent.h"
+
+#include <array>
 #include <functional>
+#include <memory>
 
 class QuirvaleProcessor;
 class QuirvaleEditor;
 
-class QuirvalePluginWindow : public juce::Component, public juce::MultiTimer
+class QuirvalePluginWindow : public juce::Component,
+                             public juce::MultiTimer,
+                             public juce::Slider::Listener,
+                             public juce::Button::Listener,
+                             public juce::ComboBox::Listener,
+                             public juce::ChangeListener,
+                             public juce::ActionListener,
+                             public juce::FileDragAndDropTarget,
+                             public juce::OpenGLRenderer
 {
 public:
     static constexpr int baseWidth = 1000;
     static constexpr int baseHeight = 500;
     static constexpr int refreshTimerId = 0;
+    static constexpr int lockRestoreTimerId = 1;
+    static constexpr int lockRestoreDelayMs = 1000;
+    static constexpr int screwCount = 20;
 
     QuirvalePluginWindow (QuirvaleProcessor& processor, QuirvaleEditor& editor);   // [message]
     ~QuirvalePluginWindow() override;                                               // [message]
 
-    void paint (juce::Graphics&) override;
-    void timerCallback (int timerId) override;   // [message]
+    //==============================================================================================
+    // Set-up; each can run again and rebuilds what it made. [message, or under the MM lock]
+    void loadIcons();
+    void initTopBar();
+    void initUI();
+    void initMorePopupMenu();
+    void fillGestureBox();
+
+    /** Attaches GPU drawing when "OV-AccelerateGUI" is on and the window is showing in a peer;
+        detaches it when the setting is off. [message] */
+    void updateOpenGLAttachment();
 
     /** Rebuilds the interface from SharedData's re-rendered pictures. Holds the message-manager
         lock for its whole body; called on SharedData's picture thread, or on the message thread. [any] */
@@ -34,15 +99,148 @@ public:
 
     /** A completion callback for SharedData's picture thread that runs updateGraphics only while
         this window still exists, and gives up when the calling thread is asked to exit rather than
-        waiting for the message thread. [message] */
+        waiting for the message thread. The window's destructor removes it from SharedData. [message] */
     std::function<void()> makeUpdateGraphicsCallback();
 
     int getGraphicsUpdateCount() const noexcept { return graphicsUpdates; }   // [message]
 
+    /** The random source of the screw angles (seeded from the clock; tests seed it). */
+    juce::Random& getWindowRandom() noexcept { return windowRandom; }
+
+    //==============================================================================================
+    // juce::Component
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    // juce::MultiTimer
+    void timerCallback (int timerId) override;   // [message]
+
+    // Control listeners
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+    // juce::OpenGLRenderer: JUCE draws the component tree through the context; nothing of our own.
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
+    //==============================================================================================
+    // Members, in construction order. Public for the window's own split files and for tests.
+    juce::OpenGLContext openGLContext;
+    torvix::LoadingOverlay loadingOverlay;
+    AboutWindow aboutWindow;
+    torvix::NotificationWindow notificationWindow { 300 };
+    juce::ImageComponent backgroundImage;
+    juce::PopupMenu linksMenu, optionsMenu;
+    std::array<juce::Image, 18> iconImages;   // 16 used: on/off of the eight command buttons
+    juce::Label pluginNameLabel;
+    std::unique_ptr<juce::Drawable> logoDrawable;
+    torvix::TorvixTopBox presetTopBox, rightTopBox;
+    torvix::TorvixTopNotificationAmount notificationBadge;
+    torvix::ComboboxSubmenu presetBox;
+
+    enum TopBarButton { nameButton, previousButton, nextButton, saveButton, deleteButton, randomButton,
+                        notificationsButton, optionsButton, bypassButton, topBarButtonCount };
+    std::array<torvix::TorvixButton, topBarButtonCount> topBarButtons;
+
+    juce::Array<torvix::TorvixKnob*> knobList;
+    torvix::TorvixKnob dryKnob, wetKnob, morphKnob, widthKnob, tiltKnob, preDelayKnob, erKnob, decayKnob,
+        lfoXRateKnob, lfoYRateKnob, lfoXKnob, lfoYKnob, lfoMorphKnob, lfoWidthKnob, gestureMixKnob,
+        gestureCompressorKnob;
+
+    juce::Array<torvix::TorvixButton*> buttonList;
+    torvix::TorvixCircularButton softClipButton;
+    torvix::TorvixSwitch midSideSwitch;
+    torvix::TorvixCircularButton lfoEnableButton, lfoSyncButton, gestureEnableButton, gesturePlayButton;
+
+    int lfoSyncShown = -1;          // LFO Sync state the rate knobs' steps were set for
+    int gesturePictureIndex = -1;   // Gesture Type index whose picture is shown
+
+    torvix::TorvixCircularButton infoButton;
+    InfoComponent infoPanel;
+
+    juce::Array<torvix::TorvixBox*> boxList;
+    RoundedBoxWithSeparator environmentFrame;
+    torvix::TorvixBox environmentPictureBox, environmentTextBox;
+    RoundedBoxWithSeparator gestureFrame;
+    juce::ImageComponent gesturePicture;
+    torvix::TorvixBox gestureBox;
+    DisabledOverlay gestureDisabledOverlay;
+    XYPadComponent xyPad;
+    torvix::RoundedBox xyFrame;
+    std::array<VerticalSeparator, 2> verticalSeparators;
+    std::array<HorizontalSeparator, 2> horizontalSeparators;
+    std::array<LabelBackground, 5> captionBackgrounds;
+    std::array<ScrewComponent, screwCount> screws;
+    std::array<Link, 2> lfoRateLinks;
+    Link2 midSideLink;
+    DragAndDropOverlay dragOverlay;
+    TexturedPanel texturedPanel;
+    juce::OwnedArray<TorvixLabel> lfoAmountCaptions, knobCaptions, sectionCaptions;
+    juce::Random windowRandom;
+    torvix::GlobalSettings windowSettings;
+    std::unique_ptr<juce::FileChooser> presetFileChooser;
+    QuirvaleProcessor* quirvaleProcessor;
+    QuirvaleEditor* quirvaleEditor;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
 private:
-    // Kept for the controls the window will hold; nothing reads them yet.
-    [[maybe_unused]] QuirvaleProcessor* quirvaleProcessor;
-    [[maybe_unused]] QuirvaleEditor* quirvaleEditor;
+    // The completion callback handed to SharedData; its type lets the destructor recognise it.
+    struct PictureCallback
+    {
+        juce::Component::SafePointer<QuirvalePluginWindow> window;
+        void operator()() const;
+    };
+
+    // Sections of initUI (QuirvalePluginWindowLayout.cpp).
+    void layOutFrame();
+    void layOutRoom();
+    void layOutEnvironment();
+    void layOutGestures();
+    void layOutMaster();
+    void bindKnobs();
+    void setUpKnob (torvix::TorvixKnob& knob, juce::AudioProcessorParameter* parameter, const juce::Image& strip,
+                    int x, int y);
+    void updateRateKnobSteps();
+    void setUpEnvironmentBox (torvix::TorvixBox& box, bool withPictures, juce::Rectangle<int> bounds);
+    void setUpHeaderButton (torvix::TorvixCircularButton& button, juce::AudioProcessorParameter* parameter,
+                            juce::Point<int> position, int iconStyle);
+    void setUpCommandButton (TopBarButton which, int iconIndex, juce::Point<int> position, const juce::String& title);
+    void showSpaceInformation();
+    void buildLinksMenu();
+    void showGesturePicture();
+
+    // Captions (QuirvalePluginWindowCaptions.cpp).
+    void createCaptions();
+    void addSectionButtons (int section, juce::Rectangle<int> caption);
+    TorvixLabel& addCaption (juce::OwnedArray<TorvixLabel>& array, const juce::String& text,
+                             juce::Rectangle<int> bounds);
+    void addKnobCaption (juce::OwnedArray<TorvixLabel>& array, const juce::String& text,
+                         juce::Rectangle<int> control, int k, int dy = 0);
+    void styleCaptions();
+
+    // The pad's handler and the pad's picture of the parameters (QuirvalePluginWindowSync.cpp).
+    void xyPadChanged();
+    void syncControls();
+    void showParametersOnPad (bool withModulation);
+
+    // Overlays (QuirvalePluginWindowOverlays.cpp).
+    void addHiddenPanels();
+
     int graphicsUpdates = 0;   // completed picture rebuilds
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvalePluginWindow)

@@ -149,7 +149,11 @@ void TorvixBox::syncFromParameter (bool force)
 
     const auto id = juce::roundToInt (plainValueOf (*parameter)) + 1;
 
-    if (id == getSelectedId() && id == lastSyncedId)
+    // A value without an item (a box not filled yet) leaves nothing selected: that counts as
+    // shown too, so an idle refresh does not repaint the box on every tick.
+    const auto shownId = indexOfItemId (id) >= 0 ? id : 0;
+
+    if (id == lastSyncedId && getSelectedId() == shownId)
         return;
 
     lastSyncedId = id;

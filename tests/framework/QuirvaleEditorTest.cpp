@@ -101,18 +101,30 @@ TEST_F (QuirvaleEditorTest, DelayedSaveWritesTheEditorSettings)
     EXPECT_EQ (saved->getStringAttribute ("InvertedRoom"), "0");
 }
 
-TEST_F (QuirvaleEditorTest, ClosingBeforeTheSaveLeavesTheFileAlone)
+TEST_F (QuirvaleEditorTest, ClosingBeforeTheDelayedSaveStillSavesTheNewSize)
 {
-    const auto before = settingsFile().loadFileAsString();
-
     {
         auto editor = openEditor();
         ASSERT_NE (editor, nullptr);
         editor->setSize (1500, 750);
     }
 
-    EXPECT_EQ (settingsFile().loadFileAsString(), before);
     EXPECT_DOUBLE_EQ (processor.windowScale, 1.5);
+    const auto saved = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_DOUBLE_EQ (saved->getDoubleAttribute ("WindowSize"), 1.5);
+
+    // With no save pending, closing writes nothing.
+    {
+        auto editor = openEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->timerCallback();
+        processor.brightness = 0.3f;
+    }
+
+    const auto unchanged = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (unchanged, nullptr);
+    EXPECT_NEAR (unchanged->getDoubleAttribute ("Brightness"), 0.0, 1.0e-6);
 }
 
 TEST_F (QuirvaleEditorTest, DoubleClickOnTheCornerRestoresTheBaseSize)

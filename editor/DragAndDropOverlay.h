@@ -1,0 +1,17 @@
+// DragAndDropOverlay: covers the gesture section while an audio file is dragged over the window,
+// inviting the user to drop it. The window's file-drag handlers show and hide it. Takes no
+// clicks. Threads: message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class DragAndDropOverlay : public juce::Component
+{
+public:
+    DragAndDropOverlay();
+
+    void paint (juce::Graphics&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragAndDropOverlay)
+};
