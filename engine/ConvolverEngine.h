@@ -176,7 +176,7 @@ private:
     void cancelJob();
 
     // Waits while `busy` is set, at most 15 x 110 ms; with claim, takes it by compare-and-
-    // exchange. False on time-out (or when the worker is asked to exit while waiting).
+    // exchange. False on time-out (or when the calling thread is asked to exit while waiting).
     bool waitWhileBusy (bool claim);
     bool isWorkerThread() const;
     bool shouldExit() const;

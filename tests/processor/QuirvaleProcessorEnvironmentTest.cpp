@@ -381,3 +381,52 @@ TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillA
 
     EXPECT_EQ (watch.kills.load(), 0);
 }
+
+// A Bypass switch resets the engines' convolvers at whatever point their rebuild is; each rebuild
+// still ends with the new ER shape (the level during the rebuild is checked on the engine, and
+// the old behaviour dropped the rebuild when the reset came before the worker started).
+TEST (QuirvaleProcessorEnvironment, ABypassSwitchDuringARebuildKeepsTheNewShape)
+{
+    ProcessorHarness reference;
+    reference->params.er->setValue (0.2f);
+    reference.prepare (2, 2, 48000.0, block);
+    const auto& expected = reference->engineA.getPreparedBuffer();
+
+    using Engine = torvix::ConvolverEngine;
+    for (const auto state : { Engine::begin, Engine::suspending, Engine::rebuilding, Engine::resuming })
+    {
+        SCOPED_TRACE (state);
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p.run (noise (2, 4800), block);
+        p->params.er->setValue (0.2f);
+
+        // Into bypass at that state and straight back (a finished bypass holds the chain, and
+        // with it the rebuild): two resets in a row.
+        bool switched = false;
+        for (int i = 0; i < 2000 && (! switched || p->engineA.isRebuildPending()); ++i)
+        {
+            p.run (noise (2, block, i), block);
+
+            if (switched && p->params.bypass->getValue() < 0.5f)
+                p->params.bypass->setValue (1.0f);
+
+            if (! switched && p->engineA.getRebuildState() == state)
+            {
+                p->params.bypass->setValue (0.0f);
+                switched = true;
+            }
+
+            if (p->engineA.isRebuilding())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_TRUE (switched);
+        ASSERT_FALSE (p->engineA.isRebuildPending());
+        const auto& actual = p->engineA.getPreparedBuffer();
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
+            for (int i = 0; i < actual.getNumSamples(); i += 97)
+                ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << i;
+    }
+}
