@@ -235,7 +235,7 @@ void TorvixLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId)
                          .darker (highlightDarkening)
                          .withAlpha (popupOpacity));
-        g.fillRoundedRectangle (fx + 5.0f, fy + 3.0f, innerW - 8.0f, innerH - 4.0f, 3.0f);
+        g.fillRoundedRectangle (fx + 5.0f, fy + 3.0f, juce::jmax (innerW - 8.0f, 0.0f), juce::jmax (innerH - 4.0f, 0.0f), 3.0f);
         colour = findColour (juce::PopupMenu::highlightedTextColourId);
     }
 

@@ -279,3 +279,175 @@ TEST (TorvixLookAndFeel, ResizeCornerBrightensUnderTheMouse)
     EXPECT_NEAR (maxAlpha (false), 77, 2);
     EXPECT_EQ (maxAlpha (true), 255);
 }
+
+namespace
+{
+// Painted extent of the pixels matching a predicate.
+template <typename Predicate>
+juce::Rectangle<int> paintedArea (const juce::Image& image, Predicate matches)
+{
+    juce::Rectangle<int> area;
+    bool any = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (matches (image.getPixelAt (x, y)))
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                area = any ? area.getUnion (pixel) : pixel;
+                any = true;
+            }
+
+    return area;
+}
+
+juce::Rectangle<int> paintedArea (const juce::Image& image)
+{
+    return paintedArea (image, [] (juce::Colour c) { return c.getAlpha() > 0; });
+}
+
+struct TickBoxRecorder : public TorvixLookAndFeel
+{
+    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h,
+                      bool ticked, bool, bool, bool) override
+    {
+        box = { x, y, w, h };
+        wasTicked = ticked;
+    }
+
+    juce::Rectangle<float> box;
+    bool wasTicked = false;
+};
+} // namespace
+
+TEST (TorvixLookAndFeel, TextButtonTextIndents)
+{
+    TorvixLookAndFeel lnf;
+
+    const struct
+    {
+        int w, h, xIndent, yIndent;
+    } cases[] = { { 100, 20, 4, 4 }, { 200, 40, 7, 4 }, { 60, 80, 9, 4 } };
+
+    for (const auto& c : cases)
+    {
+        juce::TextButton button (juce::String::repeatedString ("W", 60));
+        button.setSize (c.w, c.h);
+        auto image = blankImage (c.w, c.h);
+        juce::Graphics g (image);
+        lnf.drawButtonText (g, button, false, false);
+
+        // The text is shortened with an ellipsis to stay inside the indents.
+        const auto text = paintedArea (image);
+        EXPECT_GE (text.getX(), c.xIndent) << c.w << "x" << c.h;
+        EXPECT_LE (text.getRight(), c.w - c.xIndent) << c.w << "x" << c.h;
+    }
+}
+
+TEST (TorvixLookAndFeel, DisabledTextButtonIsDrawnAtHalfAlpha)
+{
+    TorvixLookAndFeel lnf;
+    juce::TextButton button ("Save");
+    button.setSize (80, 24);
+
+    auto bodyAndTextAlpha = [&] (bool enabled)
+    {
+        button.setEnabled (enabled);
+        auto image = blankImage (80, 24);
+        juce::Graphics g (image);
+        lnf.drawButtonBackground (g, button, juce::Colours::red, false, false);
+        const int body = image.getPixelAt (40, 12).getAlpha();
+
+        auto textOnly = blankImage (80, 24);
+        juce::Graphics gt (textOnly);
+        lnf.drawButtonText (gt, button, false, false);
+        int text = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 80; ++x)
+                text = juce::jmax (text, (int) textOnly.getPixelAt (x, y).getAlpha());
+        return std::pair { body, text };
+    };
+
+    const auto [enabledBody, enabledText] = bodyAndTextAlpha (true);
+    const auto [disabledBody, disabledText] = bodyAndTextAlpha (false);
+    EXPECT_NEAR (enabledBody, 230, 2);
+    EXPECT_NEAR (disabledBody, 128, 2);
+    EXPECT_EQ (enabledText, 255);
+    EXPECT_NEAR (disabledText, 128, 2);
+}
+
+TEST (TorvixLookAndFeel, ToggleButtonTickSizeAndTickBoxDot)
+{
+    TickBoxRecorder recorder;
+
+    for (const auto& [height, tick] : { std::pair { 30, 15.4f }, std::pair { 12, 9.9f } })
+    {
+        juce::ToggleButton button ("Option");
+        button.setSize (120, height);
+        button.setToggleState (true, juce::dontSendNotification);
+        auto image = blankImage (120, height);
+        juce::Graphics g (image);
+        recorder.drawToggleButton (g, button, false, false);
+
+        EXPECT_NEAR (recorder.box.getWidth(), tick, 1.0e-4f) << height;
+        EXPECT_FLOAT_EQ (recorder.box.getX(), 4.0f);
+        EXPECT_NEAR (recorder.box.getY(), ((float) height - tick) * 0.5f, 1.0e-4f);
+        EXPECT_TRUE (recorder.wasTicked);
+    }
+
+    // A ticked box of width 20: a ring of 14 and a dot of 8, 3 px inside it.
+    TorvixLookAndFeel lnf;
+    lnf.setColour (juce::ToggleButton::textColourId, juce::Colours::blue);
+    lnf.setColour (juce::ToggleButton::tickColourId, juce::Colours::red);
+    juce::Component owner;
+    auto image = blankImage (40, 40);
+    {
+        juce::Graphics g (image);
+        lnf.drawTickBox (g, owner, 10.0f, 10.0f, 20.0f, 20.0f, true, true, false, false);
+    }
+
+    const auto ring = paintedArea (image, [] (juce::Colour c) { return c.getBlue() > 100 && c.getRed() < 50; });
+    const auto dot = paintedArea (image, [] (juce::Colour c) { return c.getRed() > 200 && c.getAlpha() > 200; });
+    EXPECT_NEAR (ring.getWidth(), 15, 1);   // 14 plus the 1-pixel stroke
+    EXPECT_NEAR (dot.getWidth(), 8, 1);
+    EXPECT_NEAR (dot.getX() - ring.getX(), 3, 1);
+}
+
+TEST (TorvixLookAndFeel, MenuItemHighlightArrowAndTextRectangle)
+{
+    TorvixLookAndFeel lnf;
+    const int w = 200, h = 21;
+
+    // Highlighted but inactive: the highlight at full strength, the text at 30 %.
+    auto image = blankImage (w, h);
+    {
+        juce::Graphics g (image);
+        lnf.drawPopupMenuItem (g, { 0, 0, w, h }, false, false, true, false, false, "WWW", {}, nullptr, nullptr);
+    }
+    EXPECT_EQ (image.getPixelAt (150, 10).getARGB(), 0xffc6c6c6);
+    EXPECT_EQ (image.getPixelAt (4, 10).getAlpha(), 0);
+
+    // Sub-menu arrow: its left edge 6 + strip width left of the item's right edge.
+    auto arrowImage = blankImage (w, h);
+    {
+        juce::Graphics g (arrowImage);
+        lnf.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, false, true, {}, {}, nullptr, nullptr);
+    }
+    const float a = 0.65f * lnf.getPopupMenuFont().getAscent();
+    const auto arrow = paintedArea (arrowImage);
+    EXPECT_NEAR (arrow.getX(), w - 6 - (int) a, 1);
+    EXPECT_NEAR (arrow.getWidth(), 0.6f * a, 1.5f);
+    EXPECT_NEAR (arrow.getCentreY(), 1 + (h - 2) / 2, 1);
+
+    // Text rectangle: from s + 8 to 3 pixels inside the right edge.
+    auto textImage = blankImage (w, h);
+    {
+        juce::Graphics g (textImage);
+        lnf.drawPopupMenuItem (g, { 0, 0, w, h }, false, true, false, false, false,
+                               juce::String::repeatedString ("W", 40), {}, nullptr, nullptr);
+    }
+    const auto text = paintedArea (textImage);
+    EXPECT_GE (text.getX(), 19 + 8);
+    EXPECT_LE (text.getX(), 19 + 8 + 2);
+    EXPECT_LE (text.getRight(), w - 3);
+}
