@@ -269,10 +269,8 @@ Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
         p->processBlock (view, midi);
         render.numBlocks = b + 1;
         render.switchBlocks += p->switchState == 3 ? 1 : 0;
-        render.rebuildBlocks += (p->engineA.getRebuildState() == torvix::ConvolverEngine::rebuilding
-                                 || p->engineB.getRebuildState() == torvix::ConvolverEngine::rebuilding) ? 1 : 0;
-        render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
-                                            p->engineB.getPreparedBuffer().getNumSamples());
+        // (Only what other threads may read while a load or a rebuild runs.)
+        render.rebuildBlocks += (p->engineA.isRebuilding() || p->engineB.isRebuilding()) ? 1 : 0;
 
         if (! offline)
             std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / 48000));
@@ -285,6 +283,10 @@ Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
             settledAt = -1;
         else if (settledAt < 0)
             settledAt = b;
+
+        if (settled)   // nothing loads or rebuilds now
+            render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
+                                                p->engineB.getPreparedBuffer().getNumSamples());
 
         const int tailBlocks = render.preparedLength / block + 50;
         if (numBlocks < 0 && settledAt >= 0 && b >= settledAt + tailBlocks)
