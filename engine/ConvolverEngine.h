@@ -23,6 +23,8 @@
 // nothing); `loaded` false keeps process() away from everything; `ready` false keeps it away
 // from the convolvers. Before a load on another thread the audio side calls markUnloaded();
 // a rebuild is started only by the audio side, which clears `ready` before it starts the worker.
+// A load first cancels a running rebuild (which would hold `busy`), and only a load sets
+// `loaded`: an unload during a rebuild sticks.
 // The engine owns its convolvers, its format manager and all buffers; a replaced convolver is destroyed
 // at once on the thread that replaces it.
 #pragma once
