@@ -10,9 +10,10 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToUse)
 
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
+    // At most one far-tail job is running; it is waited for, never killed.
     signalThreadShouldExit();
     notify();
-    stopThread (1000);
+    stopThread (-1);
 }
 
 void ConvolverBackgroundThread::run()

@@ -24,7 +24,7 @@ class ConvolverBackgroundThread : public juce::Thread
 {
 public:
     explicit ConvolverBackgroundThread (Convolver& ownerToUse);
-    /** Signals exit, notifies and stops with a 1000 ms time-out. */
+    /** Signals exit, notifies and waits for the thread to end. */
     ~ConvolverBackgroundThread() override;
 
     void run() override;
@@ -38,7 +38,7 @@ class Convolver : public DoubleConvolver
 public:
     /** [setup] Creates and starts the background thread at the highest priority. */
     Convolver();
-    /** [setup] Stops the background thread (waiting up to 1000 ms for a running job). */
+    /** [setup] Stops the background thread, waiting for a running job to end. */
     ~Convolver() override;
 
     /** True when jobs run on the background thread; false when it could not be started. */

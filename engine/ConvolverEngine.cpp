@@ -13,10 +13,6 @@ namespace
 {
     constexpr int busyWaits = 15;          // waits for a busy engine before giving up
     constexpr int busyWaitMs = 110;
-    constexpr int stopOnLoadMs = 400;      // worker stop time-outs
-    constexpr int stopOnBeginMs = 500;
-    constexpr int stopOnCancelMs = 1000;
-    constexpr int stopOnDestroyMs = 3000;
     constexpr double fadeSeconds = 0.025;  // rebuild fade-out and fade-in
     constexpr double maxPreparedLength = 1 << 26;   // samples per channel of a shaped IR
 
@@ -84,7 +80,14 @@ ConvolverEngine::ConvolverEngine()
 
 ConvolverEngine::~ConvolverEngine()
 {
-    stopThread (stopOnDestroyMs);
+    cancelJob();
+}
+
+void ConvolverEngine::cancelJob()
+{
+    // The job checks for exit between its steps and inside its long loops, so it ends soon;
+    // it is never killed, however long it takes.
+    stopThread (-1);
 }
 
 //==============================================================================
@@ -114,6 +117,9 @@ bool ConvolverEngine::waitWhileBusy (bool claim)
         else
         {
             juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + busyWaitMs);
+
+            if (shouldExit())
+                return false;
         }
     }
 }
@@ -125,7 +131,8 @@ bool ConvolverEngine::isWorkerThread() const
 
 bool ConvolverEngine::shouldExit() const
 {
-    return isWorkerThread() && threadShouldExit();
+    // A load on a loader thread that is being stopped gives up as the worker's job does.
+    return isWorkerThread() ? threadShouldExit() : juce::Thread::currentThreadShouldExit();
 }
 
 //==============================================================================
@@ -134,7 +141,14 @@ bool ConvolverEngine::loadImpulseResponse (const juce::AudioBuffer<float>& ir, i
                                            double hostBlock, float normalisation,
                                            const ImpulseResponseSettings& irSettings)
 {
-    if (! isAcceptableIr (ir, irRate, hostRate) || ! waitWhileBusy (true))
+    if (! isAcceptableIr (ir, irRate, hostRate))
+        return false;
+
+    // A rebuild job holding the engine would make the load give up after its busy waits; the
+    // load replaces whatever the job would build, so the job is cancelled first.
+    cancelJob();
+
+    if (! waitWhileBusy (true))
         return false;
 
     const BusyRelease release { busy };
@@ -153,7 +167,12 @@ bool ConvolverEngine::loadImpulseResponseFromMemory (const void* data, size_t si
                                                      bool useSettings, const ImpulseResponseSettings& irSettings,
                                                      double hostRate, double hostBlock, float normalisation)
 {
-    if (data == nullptr || sizeInBytes == 0 || ! waitWhileBusy (true))
+    if (data == nullptr || sizeInBytes == 0)
+        return false;
+
+    cancelJob();
+
+    if (! waitWhileBusy (true))
         return false;
 
     const BusyRelease release { busy };
@@ -256,20 +275,20 @@ bool ConvolverEngine::loadClaimed (const juce::AudioBuffer<float>& ir, int fadeI
 
         progress = 5.0;
 
-        // A rebuild still waiting for the engine would reshape the new response from old
-        // settings and swap convolvers under the audio side: it is cancelled.
-        stopThread (stopOnLoadMs);
+        // A rebuild started since the load began waits for the engine; it would reshape the new
+        // response from old settings: it is cancelled (it leaves at once, woken from its wait).
+        cancelJob();
 
         if (useSettings)
         {
             settings = irSettings;
             jobSettings = irSettings;
-            return prepareClaimed();
+            return prepareClaimed (Purpose::load);
         }
 
         resampleBuffer (irBuffer, preparedBuffer, irSampleRate, hostSampleRate);
         progress = 6.0;
-        return finishPreparation (buildConvolvers (preparedBuffer));
+        return finishPreparation (buildConvolvers (preparedBuffer), Purpose::load);
     }
     catch (const std::bad_alloc&)
     {
@@ -349,12 +368,35 @@ void ConvolverEngine::interpolate (const juce::AudioBuffer<float>& source, juce:
     destination.setSize (source.getNumChannels(), outputLength);
     destination.clear();
 
+    // In chunks, so that a job asked to exit leaves within milliseconds even while it stretches
+    // a long response; the caller checks for exit afterwards and drops the partial result.
+    constexpr int chunk = 1 << 16;
+
     for (int ch = 0; ch < juce::jmin (2, source.getNumChannels()); ++ch)
     {
         interpolators[ch].reset();
-        // With zero wrap-around the interpolator feeds zeros past the last input sample.
-        interpolators[ch].process (speedRatio, source.getReadPointer (ch), destination.getWritePointer (ch),
-                                   outputLength, source.getNumSamples(), 0);
+        const auto* input = source.getReadPointer (ch);
+        auto* output = destination.getWritePointer (ch);
+        int available = source.getNumSamples();
+
+        for (int done = 0; done < outputLength && ! shouldExit(); done += chunk)
+        {
+            const int count = juce::jmin (chunk, outputLength - done);
+
+            if (available <= 0)
+            {
+                // Past the last input sample: zeros (a short silent loop), as with zero wrap-around.
+                static constexpr float zeros[64] {};
+                interpolators[ch].process (speedRatio, zeros, output + done, count, 64, 64);
+                continue;
+            }
+
+            // With zero wrap-around the interpolator feeds zeros past the last input sample.
+            const int used = juce::jmin (available, interpolators[ch].process (speedRatio, input, output + done,
+                                                                              count, available, 0));
+            input += used;
+            available -= used;
+        }
     }
 
     if ((float) speedRatio != 1.0f)
@@ -372,34 +414,34 @@ bool ConvolverEngine::prepareImpulseResponse()
 
     try
     {
-        return prepareClaimed();
+        return prepareClaimed (Purpose::rebuild);
     }
     catch (const std::bad_alloc&)
     {
-        return finishPreparation (false);
+        return finishPreparation (false, Purpose::rebuild);
     }
 }
 
-bool ConvolverEngine::prepareClaimed()
+bool ConvolverEngine::prepareClaimed (Purpose purpose)
 {
     preparationStartMs = juce::Time::getMillisecondCounterHiRes();
     progress = 0.5;
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     ready.store (false, std::memory_order_release);
     const auto s = jobSettings.withDefaultsApplied();
 
     if (irLength == 0)
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     juce::AudioBuffer<float> window;
     cutWindow (s, window);
     progress = 1.0;
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     if (s.preFilterEnabled)
         applyPreFilter (s, window);
@@ -417,7 +459,7 @@ bool ConvolverEngine::prepareClaimed()
         const double length = std::ceil (window.getNumSamples() / speedRatio);
 
         if (length > maxPreparedLength)
-            return finishPreparation (false);
+            return finishPreparation (false, purpose);
 
         interpolate (window, stretched, speedRatio, (int) length);
     }
@@ -426,7 +468,7 @@ bool ConvolverEngine::prepareClaimed()
     progress = 2.0;
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     if (s.reverse)
         stretched.reverse (0, stretched.getNumSamples());
@@ -436,12 +478,12 @@ bool ConvolverEngine::prepareClaimed()
     fadeSettings.apply (stretched, stretched.getNumSamples());
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     progress = 4.0;
 
     if (stretched.getNumSamples() / irSampleRate * hostSampleRate > maxPreparedLength)
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     resampleBuffer (stretched, preparedBuffer, irSampleRate, hostSampleRate);
     stretched.setSize (0, 0);
@@ -458,7 +500,7 @@ bool ConvolverEngine::prepareClaimed()
     progress = 7.0;
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     if (s.filterEnabled)
         applyIrFilter (s);
@@ -466,14 +508,14 @@ bool ConvolverEngine::prepareClaimed()
     progress = 8.0;
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
     const bool built = buildConvolvers (preparedBuffer);
 
     if (shouldExit())
-        return finishPreparation (false);
+        return finishPreparation (false, purpose);
 
-    return finishPreparation (built);
+    return finishPreparation (built, purpose);
 }
 
 void ConvolverEngine::cutWindow (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window) const
@@ -584,12 +626,15 @@ bool ConvolverEngine::buildConvolvers (const juce::AudioBuffer<float>& source)
     return true;
 }
 
-bool ConvolverEngine::finishPreparation (bool installed)
+bool ConvolverEngine::finishPreparation (bool installed, Purpose purpose)
 {
     if (installed)
     {
         progress = 9.0;
-        loaded.store (true, std::memory_order_release);
+
+        // Only a load makes the engine loaded: a rebuild keeps an unload that came meanwhile.
+        if (purpose == Purpose::load)
+            loaded.store (true, std::memory_order_release);
     }
     else
     {
@@ -618,12 +663,17 @@ void ConvolverEngine::run()
 
 void ConvolverEngine::cancelLoading()
 {
+    // An engine the switch has marked unloaded keeps its response, but a rebuild still running
+    // on it is ended, so nothing keeps it busy after the cancellation.
     if (! loaded.load (std::memory_order_acquire))
+    {
+        cancelJob();
         return;
+    }
 
     loaded.store (false, std::memory_order_release);
+    cancelJob();
     waitWhileBusy (false);
-    stopThread (stopOnCancelMs);
     rebuildRequested.store (1, std::memory_order_release);
 }
 
@@ -651,13 +701,14 @@ void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool for
 
 void ConvolverEngine::resetConvolvers() noexcept
 {
-    if (ready.load (std::memory_order_acquire))
+    // While a rebuild replaces the convolvers (`ready` clear, the worker running) there is no
+    // history to clear: the new ones start empty. The rebuild cycle goes on where it is, so
+    // its fades keep the output at or below the convolved level and the new shape arrives.
+    if (ready.load (std::memory_order_acquire) && ! isThreadRunning())
     {
         convolverLeft->reset();
         convolverRight->reset();
     }
-
-    rebuildState = idle;
 }
 
 //==============================================================================
@@ -784,27 +835,49 @@ void ConvolverEngine::answerRebuildRequest()
 
 void ConvolverEngine::stepRebuildCycle()
 {
+    const bool offline = nonRealtime.load();
+
     switch (rebuildState)
     {
         case begin:
-            stopThread (stopOnBeginMs);
+            // An earlier job still running is asked to leave; the block never waits for it
+            // unless the host renders offline.
+            if (isThreadRunning())
+            {
+                if (! offline)
+                {
+                    signalThreadShouldExit();
+                    break;
+                }
+
+                cancelJob();
+            }
+
             suspendRamp.restart();
             rebuildState = suspending;
             break;
 
         case suspending:
-            if (suspendRamp.isFinished() && ! isThreadRunning())
-            {
-                // The convolvers are left as they are: clearing a long response's history costs
-                // milliseconds, so the worker does it only if it keeps the old pair.
-                ready.store (false, std::memory_order_release);
-                jobSettings = settings;
-                startThread (juce::Thread::Priority::highest);
-                rebuildState = rebuilding;
-            }
-            break;
+            if (! suspendRamp.isFinished() || isThreadRunning())
+                break;
+
+            // The convolvers are left as they are: clearing a long response's history costs
+            // milliseconds, so the worker does it only if it keeps the old pair.
+            ready.store (false, std::memory_order_release);
+            jobSettings = settings;
+            startThread (juce::Thread::Priority::highest);
+            rebuildState = rebuilding;
+
+            if (! offline)
+                break;
+
+            [[fallthrough]];
 
         case rebuilding:
+            // Offline, the block waits for the job, so the rebuild takes no audio time.
+            if (offline)
+                waitForThreadToExit (-1);
+
             if (! isThreadRunning())
             {
                 // A job that gave up before claiming the engine (or a worker that never started)
@@ -849,9 +922,13 @@ void ConvolverEngine::runCountdown (int numSamples)
 
     rebuildCountdown = countdownIdle;
 
+    if (isThreadRunning() && nonRealtime.load())
+        cancelJob();
+
     if (isThreadRunning())
     {
-        stopThread (stopOnCancelMs);
+        // The worker is asked to leave without waiting for it; the rebuild is tried again later.
+        signalThreadShouldExit();
         rebuildCountdown = (int) (1.5 * hostSampleRate);
     }
     else

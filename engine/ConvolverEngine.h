@@ -12,12 +12,19 @@
 //   - the loads and cancelLoading() run on a loader thread (or the audio thread when the host
 //     product loads there); the preparation job on the loading thread or the worker.
 //   - construction and destruction on the main thread, after the audio side stopped calling
-//     process(). The destructor stops the worker (3000 ms; the worker cancels cooperatively).
+//     process().
+// No thread is ever killed. The worker's job (and a load on a loader thread that is asked to
+// exit) checks for exit between its steps and leaves early; whoever cancels it on a thread that
+// can afford it waits for it to end: a load, cancelLoading() and the destructor. The audio
+// thread only asks the worker to leave and looks again at the next block, except while the
+// host renders offline (setNonRealtime): then the block waits, so a rebuild takes no audio time.
 // No mutex: exclusion rests on three atomic flags. `busy` is claimed by compare-and-exchange by
 // every load and job (a load or job that cannot claim it within 15 x 110 ms gives up touching
 // nothing); `loaded` false keeps process() away from everything; `ready` false keeps it away
 // from the convolvers. Before a load on another thread the audio side calls markUnloaded();
 // a rebuild is started only by the audio side, which clears `ready` before it starts the worker.
+// A load first cancels a running rebuild (which would hold `busy`), and only a load sets
+// `loaded`: an unload during a rebuild sticks.
 // The engine owns its convolvers, its format manager and all buffers; a replaced convolver is destroyed
 // at once on the thread that replaces it.
 #pragma once
@@ -53,7 +60,7 @@ public:
 
     /** [message] Registers WAV (default), AIFF and Ogg Vorbis and creates two empty convolvers. */
     ConvolverEngine();
-    /** [message] Stops the worker (3000 ms) and frees everything. */
+    /** [message] Cancels the worker's job, waits for it to end and frees everything. */
     ~ConvolverEngine() override;
 
     //==============================================================================
@@ -89,13 +96,19 @@ public:
     void resampleBuffer (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
                          double fromRate, double toRate);
 
-    /** [loader] Drops the loaded response: waits for a running job (at most 15 x 110 ms), stops
-        the worker, and asks process() to install empty convolvers. Does nothing when unloaded. */
+    /** [loader] Drops the loaded response: cancels a running job and waits for it to end, waits
+        for a running load (at most 15 x 110 ms), and asks process() to install empty
+        convolvers. Does nothing when unloaded. */
     void cancelLoading();
 
     //==============================================================================
-    /** [audio] Stops process() from touching the engine until the next load completes. */
+    /** [audio] Stops process() from touching the engine until the next load completes; a
+        rebuild that is running meanwhile does not undo it. */
     void markUnloaded() noexcept    { loaded.store (false, std::memory_order_release); }
+
+    /** [any] True while the host renders offline: process() then waits for a rebuild's job
+        instead of going on without it, so the rebuild takes no audio time. */
+    void setNonRealtime (bool isNonRealtime) noexcept    { nonRealtime.store (isNonRealtime); }
 
     /** [audio] Stores new shaping values; a change arms a rebuild 10 ms later (16 ms with a
         stretch below 0.5; 500 ms more while the worker still runs). Ignored when unloaded. */
@@ -112,11 +125,25 @@ public:
         contributes silence instead of passing the input through. */
     void processWithMix (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix);
 
-    /** [audio] Clears the convolvers' histories (when they are not being rebuilt) and puts
-        the rebuild cycle to rest; used before an environment or file switch. */
+    /** [audio] Clears the convolvers' histories (when they are not being rebuilt); the rebuild
+        cycle goes on in the state it is in. Used at a bypass switch and before an environment or
+        file switch. */
     void resetConvolvers() noexcept;
 
     //==============================================================================
+    /** The rebuild cycle: a change fades out (suspending), rebuilds on the worker and fades in. */
+    enum RebuildState
+    {
+        idle = -1,
+        begin = 0,
+        suspending = 1,
+        rebuilding = 2,
+        resuming = 3
+    };
+
+    /** [audio] Where the rebuild cycle is. */
+    RebuildState getRebuildState() const noexcept { return (RebuildState) rebuildState; }
+
     bool isLoaded() const noexcept    { return loaded.load (std::memory_order_acquire); }   // [any]
     bool isReady() const noexcept     { return ready.load (std::memory_order_acquire); }    // [any]
     bool isBusy() const noexcept      { return busy.load (std::memory_order_acquire); }     // [any]
@@ -138,14 +165,7 @@ public:
     int getTailBlockSize() const noexcept  { return tailBlockSize; }
 
 private:
-    enum RebuildState
-    {
-        idle = -1,
-        begin = 0,
-        suspending = 1,
-        rebuilding = 2,
-        resuming = 3
-    };
+    enum class Purpose { load, rebuild };   // what a preparation job is run for
 
     static constexpr int countdownIdle = -9999999;   // no rebuild armed
     static constexpr float rangeDb = 80.0f;          // fade curve range
@@ -153,8 +173,12 @@ private:
     /** [worker] Runs the preparation job once unless asked to exit. */
     void run() override;
 
+    // Asks the worker's job to leave and waits for the worker to end (never on the audio thread,
+    // unless it loads there or renders offline).
+    void cancelJob();
+
     // Waits while `busy` is set, at most 15 x 110 ms; with claim, takes it by compare-and-
-    // exchange. False on time-out (or when the worker is asked to exit while waiting).
+    // exchange. False on time-out (or when the calling thread is asked to exit while waiting).
     bool waitWhileBusy (bool claim);
     bool isWorkerThread() const;
     bool shouldExit() const;
@@ -168,12 +192,12 @@ private:
     void interpolate (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination,
                       double speedRatio, int outputLength);
     bool prepareImpulseResponse();
-    bool prepareClaimed();
+    bool prepareClaimed (Purpose purpose);
     void cutWindow (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window) const;
     void applyPreFilter (const ImpulseResponseSettings& s, juce::AudioBuffer<float>& window);
     void applyIrFilter (const ImpulseResponseSettings& s);
     bool buildConvolvers (const juce::AudioBuffer<float>& source);
-    bool finishPreparation (bool installed);
+    bool finishPreparation (bool installed, Purpose purpose);
     void processBlock (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp* mix);
     void convolveChunk (juce::AudioBuffer<float>& buffer, int offset, int count, bool convolve, LinearRamp* mix);
     void answerRebuildRequest();
@@ -197,6 +221,7 @@ private:
     juce::AudioBuffer<float> readBuffer;      // where a file in memory is decoded
     std::atomic<bool> loaded { false }, ready { false }, busy { false };
     bool notifyPending = true;
+    std::atomic<bool> nonRealtime { false };  // the host renders offline
     std::unique_ptr<Convolver> convolverLeft, convolverRight;
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];

@@ -49,8 +49,8 @@ ConvolverIRloader::ConvolverIRloader()
 
 ConvolverIRloader::~ConvolverIRloader()
 {
-    if (isThreadRunning())
-        stopThread (3000);
+    // A load gives up at its next check; the thread is waited for, never killed.
+    stopThread (-1);
 }
 
 bool ConvolverIRloader::loadFile (const juce::File& file)
@@ -97,9 +97,9 @@ bool ConvolverIRloader::loadFile (const juce::File& file)
 
 void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedIndex, bool loadInAudioThread)
 {
-    // A load started by the last switch must finish before this thread loads.
-    if (isThreadRunning())
-        waitForThreadToExit (3000);
+    // A load started by the last switch must end before this thread loads: both write the file
+    // buffer and the engine. It is waited for however long it takes (a file of at most 30 s).
+    waitForThreadToExit (-1);
 
     hostSampleRate = sampleRate;
     hostBlockSize = blockSize;
@@ -134,6 +134,13 @@ void ConvolverIRloader::run()
 
 void ConvolverIRloader::stepSwitch()
 {
+    // Offline, the block waits for a load on the loader thread and loads itself, so a switch
+    // takes no more audio time than its fades.
+    const bool offline = nonRealtime.load();
+
+    if (offline && isThreadRunning())
+        waitForThreadToExit (-1);
+
     const bool engineFree = ! engine.isBusy() && ! isThreadRunning();
 
     switch (switchState)
@@ -165,7 +172,7 @@ void ConvolverIRloader::stepSwitch()
 
             engine.markUnloaded();
 
-            if (! loadOnAudioThread)
+            if (! loadOnAudioThread && ! offline)
                 startThread();
             else if (loadJob)
                 loadJob (currentIndex.load());

@@ -4,7 +4,8 @@
 //
 // Threads:
 //  - audio thread: process() (the switch state machine, the engine render, the fades); it starts
-//    the "ConvolverIRloaderThread" for a load, or runs the load job itself when loadOnAudioThread.
+//    the "ConvolverIRloaderThread" for a load, or runs the load job itself when loadOnAudioThread
+//    or while the host renders offline (nonRealtime).
 //  - "ConvolverIRloaderThread": run() executes the load job once per switch and ends.
 //  - message thread: loadFile() (idle reload), prepare(); the owner writes requestedIndex and the
 //    audition fields.
@@ -54,6 +55,7 @@ public:
     std::function<void (int)> loadJob;    // loads entry i into the engine
     std::function<void()> swapJob;        // hands the selected entry's picture over ([audio])
     bool loadOnAudioThread = false;
+    std::atomic<bool> nonRealtime { false }; // the host renders offline: switches load in the block
 
     std::atomic<int> currentIndex { -1 };   // the entry the engine holds or is loading
     std::atomic<int> requestedIndex { -1 }; // the entry wanted

@@ -102,12 +102,11 @@ QuirvaleProcessor::~QuirvaleProcessor()
     stopTimer (reloadTimerId);
     stopTimer (watchdogTimerId);
 
-    if (environmentThread.isThreadRunning())
-        environmentThread.stopThread (5000);
-
-    // The gesture load job reads gestureEntries, which is destroyed before the loader itself.
-    if (gestureLoader.isThreadRunning())
-        gestureLoader.stopThread (3000);
+    // Both loader threads are asked to exit and waited for: a load gives up at its next check,
+    // and no thread is ever killed. The gesture load job reads gestureEntries, which is destroyed
+    // before the loader itself.
+    environmentThread.stopThread (-1);
+    gestureLoader.stopThread (-1);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -221,8 +220,7 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 {
     // A switch caught half-way by the deactivation is finished by the load below.
     const bool switchInterrupted = switchState != 0 || environmentThread.isThreadRunning();
-    if (environmentThread.isThreadRunning())
-        environmentThread.stopThread (5000);
+    environmentThread.stopThread (-1);   // its load gives up at the next check; never killed
 
     if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
         sampleRate = newSampleRate;
@@ -269,7 +267,6 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
         const int environment = requestedEnvironment();
         loadEnvironment (environment, true);
         switchState = 0;
-        switchWaitSamples = 0;
         currentEnvironment = environment;
     }
 

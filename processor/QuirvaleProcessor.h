@@ -95,6 +95,10 @@ public:
     /** One step of the environment switch state machine, once per block. [audio] */
     void handleEnvironmentChange (int numSamples);
 
+    /** The host renders offline (or in real time again): loads and rebuilds then complete
+        inside the block that needs them. [message] (or any thread the host uses) */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
     /** Loads both environment engines for an index (above 5: unloads them).
         [any] loader thread, audio thread ("LoadIRinAudioThread"), or message thread while idle. */
     void loadEnvironment (int index, bool force);
@@ -229,11 +233,6 @@ public:
     std::unique_ptr<torvix::TorvixLookAndFeel> lookAndFeel;
     std::shared_ptr<SharedData> sharedData;
 
-    //==============================================================================================
-    // Samples an environment switch may wait for busy engines or the loader thread before it goes
-    // on regardless, so a stuck engine cannot hold the processed path silent for ever.
-    static constexpr double switchWaitLimitSeconds = 3.0;
-
 private:
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
@@ -246,7 +245,6 @@ private:
     void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void syncLfosToTransport() noexcept;
     bool enginesBusy() const noexcept;
-    bool switchWaitExpired (int numSamples) noexcept;
     void resetLoadedEngines() noexcept;
     ImpulseResponseSettings environmentSettings() const noexcept;
 
@@ -264,7 +262,6 @@ private:
     std::atomic<double> environmentTailSeconds { 0.0 };   // full response length of the loaded pair
     std::atomic<float> preDelaySeconds { 0.0f };
 
-    int switchWaitSamples = 0;                   // samples spent waiting for busy engines in a switch state
     std::atomic<int> audioGate { gateFree };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)

@@ -1,8 +1,13 @@
 // The environment switch: a state machine stepped once per block on the audio thread that fades
 // the processed path out, unloads both engines, loads the new pair (on "EnvironmentIRThread", or
-// in the audio callback with "LoadIRinAudioThread"), waits for the load and fades back in. It never
-// waits inside a block: each state tests the engines' busy flags and the loader thread once and
-// returns. Meanwhile only the dry path is heard.
+// in the audio callback with "LoadIRinAudioThread"), waits for the load and fades back in. In real
+// time it never waits inside a block: each state tests the loader thread and the engines' busy
+// flags once and returns, meanwhile only the dry path is heard. When the host renders offline the
+// block waits for the load instead (or loads itself), so a bounce sounds as playback did.
+//
+// A rebuild that an engine is running when the switch unloads it is cancelled by the load, which
+// waits for it cooperatively on the loader thread: the switch always ends with the requested pair
+// loaded, however slow the rebuild.
 //
 // Cross-thread flow: the audio thread writes currentEnvironment before it starts the loader thread,
 // which reads it; loadedEnvironment is written by whichever thread completes a load and records
@@ -24,12 +29,6 @@ bool QuirvaleProcessor::enginesBusy() const noexcept
     return engineA.isBusy() || engineB.isBusy();
 }
 
-bool QuirvaleProcessor::switchWaitExpired (int numSamples) noexcept
-{
-    switchWaitSamples += numSamples;
-    return switchWaitSamples >= switchWaitLimitSeconds * sampleRate;
-}
-
 void QuirvaleProcessor::resetLoadedEngines() noexcept
 {
     for (auto* engine : { &engineA, &engineB })
@@ -37,41 +36,44 @@ void QuirvaleProcessor::resetLoadedEngines() noexcept
             engine->resetConvolvers();
 }
 
-void QuirvaleProcessor::handleEnvironmentChange (int numSamples)
+void QuirvaleProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    TorvixProcessor::setNonRealtime (isNonRealtime);
+
+    for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
+        engine->setNonRealtime (isNonRealtime);
+
+    gestureLoader.nonRealtime = isNonRealtime;
+}
+
+void QuirvaleProcessor::handleEnvironmentChange (int)
 {
     const int requested = requestedEnvironment();
+    const bool offline = isNonRealtime();
 
-    // The loader thread ends by itself after one load; a busy engine is waited for only up to
-    // switchWaitLimitSeconds, so a stuck engine cannot keep the processed path silent.
-    const auto mustWait = [&]
+    // The loader thread ends by itself after one load. Offline, the block waits for it.
+    const auto loaderRunning = [this, offline]
     {
-        return environmentThread.isThreadRunning() || (enginesBusy() && ! switchWaitExpired (numSamples));
-    };
-    const auto moveTo = [this] (int state)
-    {
-        switchState = state;
-        switchWaitSamples = 0;
+        if (offline && environmentThread.isThreadRunning())
+            environmentThread.waitForThreadToExit (-1);
+
+        return environmentThread.isThreadRunning();
     };
 
     switch (switchState)
     {
         case idle:
-            if (requested == currentEnvironment.load())
-            {
-                switchWaitSamples = 0;
-                return;
-            }
-            if (mustWait())
+            if (requested == currentEnvironment.load() || loaderRunning())
                 return;
             switchFadeOut.restart();
-            moveTo (fadingOut);
+            switchState = fadingOut;
             break;
 
         case fadingOut:
-            if (! switchFadeOut.isFinished() || mustWait())
+            if (! switchFadeOut.isFinished() || loaderRunning())
                 return;
             resetLoadedEngines();
-            moveTo (swap);
+            switchState = swap;
             break;
 
         case swap:
@@ -80,28 +82,29 @@ void QuirvaleProcessor::handleEnvironmentChange (int numSamples)
             engineB.markUnloaded();
             loadedEnvironment = -1;   // the engines no longer hold any environment
 
-            if (loadIrInAudioThread)
+            if (loadIrInAudioThread || offline)
                 loadEnvironment (requested, false);
             else
                 environmentThread.startThread();
 
-            moveTo (waiting);
+            switchState = waiting;
             break;
 
         case waiting:
-            if (mustWait())
+            // Busy engines here are loads finishing; nothing holds an engine for ever.
+            if (loaderRunning() || enginesBusy())
                 return;
             switchFadeIn.restart();
-            moveTo (fadingIn);
+            switchState = fadingIn;
             break;
 
         case fadingIn:
             if (switchFadeIn.isFinished())
-                moveTo (idle);
+                switchState = idle;
             break;
 
         default:
-            moveTo (idle);
+            switchState = idle;
             break;
     }
 }

@@ -111,7 +111,10 @@ void QuirvaleProcessor::copyStateToClipboard()
 
 void QuirvaleProcessor::pasteStateFromClipboard()
 {
-    const auto element = juce::XmlDocument::parse (juce::SystemClipboard::getTextFromClipboard());
+    // Clipboard text comes from outside: it goes through the guarded reader like every other
+    // XML we read (JUCE's parser can spin for seconds on some texts).
+    const auto text = juce::SystemClipboard::getTextFromClipboard();
+    const auto element = XmlText::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
     applyStateXml (element.get(), false);
 }
 

@@ -69,6 +69,11 @@ void TorvixProcessor::prepareBypass (double newSampleRate) noexcept
 void TorvixProcessor::applyBypassCrossfade (juce::AudioBuffer<float>& processed, juce::AudioBuffer<float>& dry,
                                             int numSamples) noexcept
 {
+    // The crossfade advances with audio only: a block without samples must not end it early
+    // (the chain would then skip the next block and resume from an older state).
+    if (numSamples <= 0)
+        return;
+
     if (! bypassed)
     {
         if (! wetFadeIn.isFinished() || ! dryFadeOut.isFinished())

@@ -130,6 +130,51 @@ namespace
         return out.getMemoryBlock();
     }
 
+    // Six seconds of dense decaying response: stretched eight times (stretch 0) its rebuild
+    // takes seconds, long past every old stop time-out and busy wait.
+    Buffer longIr()
+    {
+        return makeIr (2, 6 * 48000, [] (int c, int i) { return std::exp (-(float) i / 48000.0f) * (float) ((i * 7 + c) % 13 - 6) / 6.0f; });
+    }
+
+    // Loads the long response and runs blocks until the worker is rebuilding it eight times longer.
+    bool startLongRebuild (ConvolverEngine& engine)
+    {
+        if (! engine.loadImpulseResponseWithSettings (longIr(), 0, neutral(), 48000.0, 48000.0, 256.0, -1.0f))
+            return false;
+
+        auto slow = neutral();
+        slow.stretch = 0.0f;
+        engine.setSettings (slow, false);
+
+        Buffer block (2, 256);
+        for (int i = 0; i < 400 && ! engine.isRebuilding(); ++i)
+        {
+            block.clear();
+            engine.process (block, 256);
+        }
+
+        return engine.isRebuilding() && engine.getRebuildState() == ConvolverEngine::rebuilding;
+    }
+
+    // Counts JUCE's "killing thread by force" messages while it exists.
+    struct ThreadKillWatch : juce::Logger
+    {
+        std::atomic<int> kills { 0 };
+        ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
+        ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& message) override
+        {
+            if (message.containsIgnoreCase ("killing thread"))
+                ++kills;
+        }
+    };
+
+    double millisecondsSince (std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+
     WavFields impulseWav (int length = 1000)
     {
         WavFields wav;
@@ -438,16 +483,36 @@ TEST (ConvolverEngine, CancelLoadingInstallsEmptyConvolvers)
 
 TEST (ConvolverEngine, ConcurrentLoadsRunOneAtATime)
 {
+    // Each load takes a while (a long response stretched); run one at a time, four of them end
+    // one after another, each a good part of a load's time after the previous one. Run side by
+    // side they would end together. Each response is an impulse at its own position, so the
+    // engine must end up holding exactly one of them, whole.
+    auto slow = neutral();
+    slow.stretch = 0.4f;
+    const auto irFor = [] (int t) { return makeIr (2, 48000 + 4000 * t, [t] (int, int i) { return i == 100 * t ? 1.0f : 0.0f; }); };
+
+    double soloMs = 1.0e9;
+    for (int k = 0; k < 2; ++k)
+    {
+        ConvolverEngine solo;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE (solo.loadImpulseResponseWithSettings (irFor (0), 0, slow, 48000.0, 48000.0, 256.0, 1.0f));
+        soloMs = std::min (soloMs, millisecondsSince (start));
+    }
+    ASSERT_LT (3.0 * soloMs, 1500.0) << "four loads one after another must fit the busy waits";
+
     ConvolverEngine engine;
     std::vector<std::thread> loaders;
     std::atomic<int> succeeded { 0 };
+    std::vector<double> endMs (4);
+    const auto start = std::chrono::steady_clock::now();
 
     for (int t = 0; t < 4; ++t)
         loaders.emplace_back ([&, t]
         {
-            const auto ir = makeIr (2, 2000 + 500 * t, [t] (int, int i) { return i == t ? 1.0f : 0.0f; });
-            if (engine.loadImpulseResponseWithSettings (ir, 0, neutral(), 48000.0, 44100.0, 256.0, -1.0f))
+            if (engine.loadImpulseResponseWithSettings (irFor (t), 0, slow, 48000.0, 48000.0, 256.0, 1.0f))
                 ++succeeded;
+            endMs[(size_t) t] = millisecondsSince (start);
         });
 
     for (auto& t : loaders)
@@ -455,6 +520,25 @@ TEST (ConvolverEngine, ConcurrentLoadsRunOneAtATime)
 
     EXPECT_EQ (succeeded.load(), 4);
     EXPECT_TRUE (engine.isLoaded() && engine.isReady() && ! engine.isBusy());
+
+    std::sort (endMs.begin(), endMs.end());
+    for (size_t i = 1; i < endMs.size(); ++i)
+        EXPECT_GT (endMs[i] - endMs[i - 1], 0.4 * soloMs) << "loads " << i - 1 << " and " << i << " overlapped";
+
+    // The engine holds exactly one of the responses, whole.
+    const auto held = impulseResponseOf (engine, 2048);
+    int matches = 0;
+    for (int t = 0; t < 4; ++t)
+    {
+        ConvolverEngine reference;
+        ASSERT_TRUE (reference.loadImpulseResponseWithSettings (irFor (t), 0, slow, 48000.0, 48000.0, 256.0, 1.0f));
+        const auto expected = impulseResponseOf (reference, 2048);
+        bool same = true;
+        for (size_t i = 0; i < expected.size() && same; ++i)
+            same = std::abs (held[i] - expected[i]) < 1.0e-6f;
+        matches += same ? 1 : 0;
+    }
+    EXPECT_EQ (matches, 1);
 }
 
 //==============================================================================
@@ -555,29 +639,210 @@ TEST (ConvolverEngine, RebuildFadesWithoutClicksAndMatchesAFreshEngine)
         ASSERT_NEAR (rebuilt[i], expected[i], 1.0e-6f) << i;
 }
 
-TEST (ConvolverEngine, DestructionDuringALongRebuildMeetsItsTimeOut)
+//==============================================================================
+// No thread is ever killed: cancelling a long rebuild waits for the worker, which leaves at its
+// next check, well within what the old stop time-outs allowed.
+TEST (ConvolverEngine, CancellingOrDestroyingDuringALongRebuildEndsTheWorkerWithoutKillingIt)
 {
-    const double rate = 48000.0;
-    const auto ir = makeIr (2, 6 * 48000, [] (int c, int i) { return std::exp (-(float) i / 48000.0f) * ((i * 7 + c) % 13 - 6) / 6.0f; });
+    ThreadKillWatch watch;
 
-    auto engine = std::make_unique<ConvolverEngine>();
-    ASSERT_TRUE (engine->loadImpulseResponseWithSettings (ir, 0, neutral(), rate, rate, 256.0, -1.0f));
-
-    auto slow = neutral();
-    slow.stretch = 0.0f;   // eight times longer: a rebuild of several seconds of response
-    engine->setSettings (slow, false);
-
-    Buffer block (2, 256);
-    for (int i = 0; i < 400 && ! engine->isRebuilding(); ++i)
+    for (const bool destroy : { false, true })
     {
-        block.clear();
-        engine->process (block, 256);
+        SCOPED_TRACE (destroy ? "destruction" : "cancelLoading");
+        auto engine = std::make_unique<ConvolverEngine>();
+        ASSERT_TRUE (startLongRebuild (*engine));
+
+        const auto start = std::chrono::steady_clock::now();
+        if (destroy)
+        {
+            engine.reset();
+        }
+        else
+        {
+            engine->cancelLoading();
+            EXPECT_FALSE (engine->isRebuilding());
+            EXPECT_FALSE (engine->isBusy());
+            EXPECT_FALSE (engine->isLoaded());
+        }
+        EXPECT_LT (millisecondsSince (start), 1000.0);
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    engine.reset();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 3000);
+    EXPECT_EQ (watch.kills.load(), 0);
+}
+
+TEST (ConvolverEngine, ALoadCancelsALongRebuildInsteadOfGivingUp)
+{
+    ThreadKillWatch watch;
+    ConvolverEngine engine;
+    ASSERT_TRUE (startLongRebuild (engine));
+
+    // As the environment switch does: the audio side steps off, another thread loads.
+    engine.markUnloaded();
+    bool loadedOk = false;
+    std::thread loader ([&] { loadedOk = engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f); });
+    loader.join();
+
+    EXPECT_TRUE (loadedOk);
+    EXPECT_TRUE (engine.isLoaded() && engine.isReady());
+    EXPECT_FALSE (engine.isRebuilding());
+    EXPECT_EQ (engine.getRebuildState(), ConvolverEngine::idle);
+
+    ConvolverEngine fresh;
+    ASSERT_TRUE (fresh.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f));
+    const auto expected = impulseResponseOf (fresh, 2048);
+    const auto actual = impulseResponseOf (engine, 2048);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR (actual[i], expected[i], 1.0e-6f) << i;
+
+    EXPECT_EQ (watch.kills.load(), 0);
+}
+
+TEST (ConvolverEngine, AnUnloadDuringARebuildSticks)
+{
+    ConvolverEngine engine;
+    auto quick = neutral();
+    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr (48000), 0, quick, 48000.0, 48000.0, 256.0, -1.0f));
+    quick.start = 0.1f;
+    engine.setSettings (quick, false);
+
+    Buffer block (2, 256);
+    while (engine.getRebuildState() != ConvolverEngine::rebuilding)
+    {
+        block.clear();
+        engine.process (block, 256);
+    }
+
+    engine.markUnloaded();
+    while (engine.isRebuilding())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_FALSE (engine.isLoaded());
+
+    // Unloaded, the engine leaves the audio untouched.
+    for (int i = 0; i < 256; ++i)
+        block.setSample (0, i, (float) i), block.setSample (1, i, (float) -i);
+    engine.process (block, 256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (block.getSample (0, i), (float) i);
+}
+
+// A bypass switch resets the convolvers at whatever point the rebuild cycle is. The cycle goes
+// on: the output never rises above the convolved level (the input, much louder, never passes
+// unconvolved), and the new shaping arrives.
+TEST (ConvolverEngine, AConvolverResetAtEachRebuildStateKeepsTheFadesAndTheNewShape)
+{
+    const double rate = 48000.0;
+    const int block = 256;
+    juce::Random random (11);
+    const auto ir = makeIr (2, 24000, [&] (int, int i) { return (random.nextFloat() - 0.5f) * std::exp (-(float) i / 4000.0f); });
+    const float gain = 0.005f;   // the convolved signal stays far below the input
+    auto before = neutral();
+    auto after = neutral();
+    after.start = 0.05f;
+    after.fadeOut = 0.6f;
+    const auto input = [] (int i) { return 0.8f * std::sin ((float) i * 0.05f) + 0.1f * std::sin ((float) i * 0.31f); };
+
+    ConvolverEngine fresh;
+    ASSERT_TRUE (fresh.loadImpulseResponseWithSettings (ir, 0, after, rate, rate, block, gain));
+    const auto settledFresh = run (fresh, input, 24000, block);
+
+    for (const auto state : { ConvolverEngine::begin, ConvolverEngine::suspending, ConvolverEngine::rebuilding,
+                              ConvolverEngine::resuming })
+    {
+        SCOPED_TRACE (state);
+        ConvolverEngine engine;
+        ASSERT_TRUE (engine.loadImpulseResponseWithSettings (ir, 0, before, rate, rate, block, gain));
+        const auto settled = run (engine, input, 24000, block);
+
+        float convolvedPeak = 0.0f;
+        for (size_t i = 0; i < settled.size(); ++i)
+            convolvedPeak = std::max ({ convolvedPeak, std::abs (settled[i]), std::abs (settledFresh[i]) });
+        ASSERT_LT (convolvedPeak, 0.2f);
+
+        engine.setSettings (after, false);
+        Buffer buffer (2, block);
+        float peak = 0.0f;
+        int offset = 24000;
+        bool resetDone = false;
+
+        for (int b = 0; b < 2000 && (! resetDone || engine.isRebuildPending()); ++b, offset += block)
+        {
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (0, i, input (offset + i)), buffer.setSample (1, i, input (offset + i));
+
+            engine.process (buffer, block);
+            peak = std::max (peak, buffer.getMagnitude (0, block));
+
+            if (! resetDone && engine.getRebuildState() == state)
+            {
+                engine.resetConvolvers();
+                resetDone = true;
+            }
+
+            if (resetDone && engine.isRebuilding())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_TRUE (resetDone);
+        ASSERT_FALSE (engine.isRebuildPending());
+        EXPECT_LE (peak, 1.2f * convolvedPeak);
+
+        run (engine, [] (int) { return 0.0f; }, 24000, block);
+        run (fresh, [] (int) { return 0.0f; }, 24000, block);
+        const auto rebuilt = impulseResponseOf (engine, 4096);
+        const auto expected = impulseResponseOf (fresh, 4096);
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR (rebuilt[i], expected[i], 1.0e-6f) << i;
+    }
+}
+
+// Offline the block waits for the worker: a rebuild takes its countdown and its two fades of
+// audio, however long the job runs, with no silent block between the fades. In real time a
+// block goes by while the worker runs.
+TEST (ConvolverEngine, OfflineRebuildTakesNoMoreAudioThanItsFades)
+{
+    const double rate = 48000.0;
+    const int block = 256;
+    const auto input = [] (int i) { return 0.3f * std::sin ((float) i * 0.01f); };
+    auto after = neutral();
+    after.start = 0.1f;
+
+    for (const bool offline : { true, false })
+    {
+        SCOPED_TRACE (offline ? "offline" : "real time");
+        ConvolverEngine engine;
+        engine.setNonRealtime (offline);
+        ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr (48000), 0, neutral(), rate, rate, block, -1.0f));
+        run (engine, input, 4800, block);
+        engine.setSettings (after, false);
+
+        int blocks = 0, silentBlocks = 0;
+        Buffer buffer (2, block);
+        for (; blocks < 1000 && engine.isRebuildPending(); ++blocks)
+        {
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (0, i, input (4800 + blocks * block + i)), buffer.setSample (1, i, input (4800 + blocks * block + i));
+
+            engine.process (buffer, block);
+            silentBlocks += buffer.getMagnitude (0, block) == 0.0f ? 1 : 0;
+
+            if (! offline)
+                while (engine.isRebuilding())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_FALSE (engine.isRebuildPending());
+        // Countdown 480, fade-out and fade-in 1200 samples each: 12 blocks and the edges.
+        if (offline)
+        {
+            EXPECT_LE (blocks, 14);
+            EXPECT_EQ (silentBlocks, 0);
+        }
+        else
+        {
+            EXPECT_GE (silentBlocks, 1);
+        }
+    }
 }
 
 // A WAV whose metadata chunk claims more bytes than the file holds would have JUCE's reader
@@ -670,3 +935,4 @@ TEST (ConvolverEngine, RefusesUnusualSampleSizesInsteadOfHanging)
     const auto huge = aiff (16398);
     EXPECT_FALSE (engine.loadImpulseResponseFromMemory (huge.getData(), huge.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
 }
+

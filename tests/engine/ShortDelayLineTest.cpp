@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 TEST (DelayBuffer, GuardSamplesMirrorTheStartOfTheCycle)
 {
     DelayBuffer buffer;
@@ -27,19 +31,38 @@ TEST (ShortDelayLine, PrepareSetsTwoMillisecondsOfDelay)
     EXPECT_EQ (line.getDelaySamples (1), 88);
 }
 
-TEST (UnipolarSineOscillator, StartsAtHalfAndStaysWithinZeroToOne)
+// The output is a sine at the set frequency mapped onto 0..1, starting at 0.5: it reaches both
+// ends of the range once per cycle. Frequencies that are not positive run at 0.0001 Hz, which
+// holds it at 0.5.
+TEST (UnipolarSineOscillator, FollowsTheSineOfItsFrequencyBetweenZeroAndOne)
 {
-    for (const float hz : { -5.0f, 0.0f, 440.0f, 1.0e6f })
-    {
-        UnipolarSineOscillator oscillator;
-        oscillator.setSampleRateAndFrequency (48000.0f, hz);
-        EXPECT_FLOAT_EQ (oscillator.getNextSample(), 0.5f);
+    struct Case { float hz; float lowest; float highest; };
+    const Case cases[] = {
+        { 440.0f, 0.0f, 1.0f },
+        { 1000.0f, 0.0f, 1.0f },
+        { 0.0f, 0.5f, 0.5f },
+        { -5.0f, 0.5f, 0.5f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f },
+    };
 
-        for (int i = 0; i < 10000; ++i)
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hz);
+        UnipolarSineOscillator oscillator;
+        oscillator.setSampleRateAndFrequency (48000.0f, c.hz);
+        float lowest = 1.0f, highest = 0.0f;
+
+        for (int i = 0; i < 4800; ++i)
         {
             const float v = oscillator.getNextSample();
-            ASSERT_GE (v, 0.0f);
-            ASSERT_LE (v, 1.0f);
+            const double hz = c.lowest == c.highest ? 0.0001 : (double) c.hz;
+            const double expected = 0.5 * (std::sin (juce::MathConstants<double>::twoPi * hz * i / 48000.0) + 1.0);
+            ASSERT_NEAR (v, expected, 5.0e-3) << i;
+            lowest = std::min (lowest, v);
+            highest = std::max (highest, v);
         }
+
+        EXPECT_NEAR (lowest, c.lowest, 1.0e-3f);
+        EXPECT_NEAR (highest, c.highest, 1.0e-3f);
     }
 }

@@ -201,6 +201,36 @@ TEST_F (GestureFiles, LoaderThreadSwitchWaitsForTheLoad)
     EXPECT_TRUE (loader.engine.isLoaded());
 }
 
+// While the host renders offline a switch loads inside its block: it takes the fades' audio
+// and no more, and never leaves the wet path silent while a thread loads.
+TEST_F (GestureFiles, OfflineSwitchLoadsInsideTheBlock)
+{
+    files.add (impulse ("first.wav", 0));
+    files.add (impulse ("second.wav", 3));
+    loader.prepare (rate, block, 0, false);
+    loader.nonRealtime = true;
+
+    LinearRamp mix;
+    mix.jumpTo (1.0f);
+    loader.requestedIndex = 1;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    int blocks = 0, loadingBlocks = 0;
+    for (; blocks < 2000 && (loader.switchState != 0 || loader.currentIndex.load() != 1); ++blocks)
+    {
+        buffer = ramp (block);
+        loader.process (buffer, block, mix);
+        EXPECT_FALSE (loader.isThreadRunning());
+        loadingBlocks += loader.switchState == 3 ? 1 : 0;
+    }
+
+    // Fade-out 0.1 s and fade-in 0.04 s: 27 blocks of 256 at 48 kHz, and the block that loads.
+    EXPECT_LE (blocks, 30);
+    EXPECT_LE (loadingBlocks, 1);
+    EXPECT_EQ (loader.currentIndex.load(), 1);
+    EXPECT_TRUE (loader.engine.isLoaded());
+}
+
 TEST_F (GestureFiles, AuditionPlaysThePreparedGestureOnceAtFileLevel)
 {
     const auto file = folder.getChildFile ("long.wav");

@@ -3,6 +3,7 @@
 // forward to glibc; only calls made while this thread's counting flag is up are counted, so other
 // tests and threads are unaffected. Sanitizer builds bring their own allocator: skipped there.
 #include "QuirvaleProcessorTestSupport.h"
+#include "TestAudioFiles.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -60,11 +61,27 @@ void* realloc (void* pointer, size_t size) noexcept
 
 namespace
 {
+// Puts a gesture file in the samples folder and selects it, so that the gesture stage convolves.
+void addGesture (ProcessorHarness& p)
+{
+    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+    ASSERT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile ("Knock.wav"), 1, 2400, 48000.0,
+                                      [] (int, int i) { return 0.5f * std::exp (-(float) i / 400.0f) * std::sin (0.2f * (float) i); }));
+    p->scanGestureFiles (true);
+    ASSERT_EQ (p->gestureEntries.size(), 1);
+    p->params.gestureType->setValue (0.0f);
+    p->params.gestureEnable->setValue (1.0f);
+    p->params.gestureMix->setValue (0.7f);
+}
+
+// Ten seconds of audio with the gesture loaded and, every 20 blocks, a change of a parameter
+// that the chain follows per sample or per block (not those that reload or rebuild responses).
 int allocationsOverTenSeconds (ProcessorHarness& p, int ins, int outs)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 256;
     p.prepare (ins, outs, rate, block);
+    EXPECT_TRUE (p->gestureLoader.engine.isLoaded()) << "the gesture is loaded";
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
@@ -79,6 +96,12 @@ int allocationsOverTenSeconds (ProcessorHarness& p, int ins, int outs)
         p->processBlock (buffer, midi);
     };
 
+    juce::AudioProcessorParameter* const changing[] = {
+        p->params.wet, p->params.dry, p->params.morph, p->params.positionX, p->params.positionY,
+        p->params.stereoWidth, p->params.tiltEq, p->params.preDelay, p->params.gestureMix,
+        p->params.gestureCompressor, p->params.lfoXRate, p->params.lfoWidth, p->params.bypass
+    };
+
     // One second to let every ramp, fade and engine cycle come to rest.
     for (int i = 0; i < (int) rate / block; ++i)
         processOne();
@@ -87,6 +110,14 @@ int allocationsOverTenSeconds (ProcessorHarness& p, int ins, int outs)
     for (int i = 0; i < 10 * (int) rate / block; ++i)
     {
         countAllocations = true;
+
+        if (i % 20 == 0)
+        {
+            auto* parameter = changing[(size_t) (i / 20) % std::size (changing)];
+            parameter->setValue (parameter == p->params.bypass ? (parameter->getValue() < 0.5f ? 1.0f : 0.0f)
+                                                               : random.nextFloat());
+        }
+
         processOne();
         countAllocations = false;
     }
@@ -109,10 +140,12 @@ TEST (QuirvaleProcessorAllocation, SteadyProcessingAllocatesNothingOnTheAudioThr
 
     {
         ProcessorHarness p;
+        addGesture (p);
         EXPECT_EQ (allocationsOverTenSeconds (p, 2, 2), 0) << "default preset, stereo";
     }
     {
         ProcessorHarness p;
+        addGesture (p);
         p->params.lfoEnable->setValue (1.0f);
         p->params.lfoMorph->setValue (0.4f);
         p->params.lfoWidth->setValue (0.4f);

@@ -168,3 +168,300 @@ TEST (QuirvaleProcessorEnvironment, IndicesOutOfRangeAreSafe)
     EXPECT_GE (p->currentEnvironment.load(), 0);
     EXPECT_TRUE (allFinite (p.run (noise (2, 4096), 256)));
 }
+
+//==================================================================================================
+// A rebuild (an ER change) still running when the switch unloads the engines: the load cancels it,
+// the switch ends with the new pair loaded, and the unload is not undone by the rebuild's end.
+TEST (QuirvaleProcessorEnvironment, ASwitchDuringARebuildEndsWithTheNewEnvironmentLoaded)
+{
+    SwitchHarness p;
+    p->params.er->setValue (0.3f);
+
+    for (int i = 0; i < 200 && p->engineA.getRebuildState() != torvix::ConvolverEngine::rebuilding; ++i)
+        p.stepAndCheckDry (100 + i);
+    ASSERT_EQ (p->engineA.getRebuildState(), torvix::ConvolverEngine::rebuilding);
+
+    p.select (3);
+    p.runSwitchToEnd (7);
+
+    EXPECT_EQ (p->loadedEnvironment.load(), 3);
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+    EXPECT_FALSE (p->engineA.isRebuilding() || p->engineB.isRebuilding());
+
+    // The pair was loaded with the new ER shape: nothing more to rebuild.
+    p.run (noise (2, 48000), block);
+    EXPECT_FALSE (p->engineA.isRebuildPending() || p->engineB.isRebuildPending());
+}
+
+// An engine slowed on purpose (a rebuild of its response stretched eight times) does not hold the
+// switch: the load cancels the rebuild and the switch ends with the requested pair.
+TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheRequestedEnvironment)
+{
+    SwitchHarness p;
+    ImpulseResponseSettings slow;
+    slow.gain = 1.0f;
+    slow.stretch = 0.0f;
+    slow.start = 0.0f;
+    slow.end = 1.0f;
+    slow.fadeIn = 0.0f;
+    slow.fadeInCurve = 0.5f;
+    slow.fadeOut = 1.0f;
+    slow.fadeOutCurve = 0.5f;
+    slow.filterType = 0;
+    p->engineA.setSettings (slow, true);
+
+    for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
+        p.stepAndCheckDry (200 + i);
+    ASSERT_TRUE (p->engineA.isRebuilding());
+
+    p.select (5);
+    p.runSwitchToEnd (9);
+
+    EXPECT_EQ (p->loadedEnvironment.load(), 5);
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+    EXPECT_FALSE (p->engineA.isRebuilding());
+    EXPECT_FALSE (p->engineA.isRebuildPending());
+}
+
+//==================================================================================================
+namespace
+{
+/** A render of noise with an Environment change at 1.0 s and an ER change later. */
+struct Render
+{
+    juce::AudioBuffer<float> output;
+    int switchBlocks = 0;    // blocks the switch spent waiting for the load
+    int rebuildBlocks = 0;   // blocks an engine spent rebuilding
+    int erBlock = -1;        // the block before which ER changed
+    int numBlocks = 0;
+    int preparedLength = 0;  // longest prepared response, samples
+};
+
+constexpr int environmentBlock = 100;   // 1.0 s
+
+/** Offline, or paced in real time. The real-time render chooses when ER changes (half a second
+    after its switch and the new response have settled) and how long it runs; the offline render
+    repeats those. */
+Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
+{
+    ProcessorHarness p;
+    p->params.decay->setValue (0.0f);   // short responses: the renders meet again soon after a change
+    p->params.softClip->setValue (0.0f);
+    p->setNonRealtime (offline);
+    p.prepare (2, 2, 48000.0, block);
+
+    Render render;
+    render.erBlock = erBlock;
+    const int maxBlocks = 60 * 100;
+    render.output = noise (2, maxBlocks * block, 77);   // the same input whatever the length
+    juce::MidiBuffer midi;
+    const auto start = std::chrono::steady_clock::now();
+    int settledAt = -1;
+
+    for (int b = 0; numBlocks > 0 ? b < numBlocks : b < maxBlocks; ++b)
+    {
+        if (b == environmentBlock)
+            p->params.environment->setValue (choiceValue (2, 32));
+        if (b == render.erBlock)
+            p->params.er->setValue (0.3f);
+
+        juce::AudioBuffer<float> view (render.output.getArrayOfWritePointers(), 2, b * block, block);
+        p->processBlock (view, midi);
+        render.numBlocks = b + 1;
+        render.switchBlocks += p->switchState == 3 ? 1 : 0;
+        // (Only what other threads may read while a load or a rebuild runs.)
+        render.rebuildBlocks += (p->engineA.isRebuilding() || p->engineB.isRebuilding()) ? 1 : 0;
+
+        if (! offline)
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / 48000));
+
+        // Choosing: ER changes once the switch and the new response have passed, and the render
+        // ends once the rebuild and its response have passed too.
+        const bool settled = b > environmentBlock && p->switchState == 0 && ! p->engineA.isRebuildPending()
+                             && ! p->engineB.isRebuildPending();
+        if (numBlocks > 0 || ! settled)
+            settledAt = -1;
+        else if (settledAt < 0)
+            settledAt = b;
+
+        if (settled)   // nothing loads or rebuilds now
+            render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
+                                                p->engineB.getPreparedBuffer().getNumSamples());
+
+        const int tailBlocks = render.preparedLength / block + 50;
+        if (numBlocks < 0 && settledAt >= 0 && b >= settledAt + tailBlocks)
+        {
+            if (render.erBlock < 0)
+                render.erBlock = b + 1, settledAt = -1;
+            else
+                break;
+        }
+    }
+
+    return render;
+}
+}
+
+// A bounce sounds as playback did: offline, the loads and rebuilds complete inside the blocks that
+// need them, so the render differs from a real-time-paced one only after the two changes, for
+// the fades, the real-time render's wait and one response length; it spends no block waiting for
+// a load beyond the block that loads, and none waiting for a rebuild.
+TEST (QuirvaleProcessorEnvironment, AnOfflineRenderMatchesARealTimeRenderOutsideTheChanges)
+{
+    const auto realTime = renderWithChanges (false);
+    ASSERT_GT (realTime.erBlock, environmentBlock);
+    ASSERT_LT (realTime.numBlocks, 60 * 100);
+    const auto offline = renderWithChanges (true, realTime.erBlock, realTime.numBlocks);
+
+    EXPECT_LE (offline.switchBlocks, 1);   // the block of the load itself, after the fade-out
+    EXPECT_EQ (offline.rebuildBlocks, 0);
+    ASSERT_GT (offline.preparedLength, 0);
+
+    // Fades and countdowns take under 0.25 s; then the real-time wait and one response length.
+    const int extra = (int) (0.25 * 48000.0) + offline.preparedLength;
+    const int switchEnd = environmentBlock * block + realTime.switchBlocks * block + extra;
+    const int rebuildEnd = realTime.erBlock * block + realTime.rebuildBlocks * block + extra;
+    const auto nearAChange = [&] (int i)
+    {
+        return (i >= environmentBlock * block && i < switchEnd) || (i >= realTime.erBlock * block && i < rebuildEnd);
+    };
+    ASSERT_LT (rebuildEnd, realTime.numBlocks * block);
+
+    int differing = 0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < realTime.numBlocks * block; ++i)
+            if (std::abs (offline.output.getSample (channel, i) - realTime.output.getSample (channel, i)) > 1.0e-4f)
+            {
+                ++differing;
+                ASSERT_TRUE (nearAChange (i)) << "sample " << i << " of channel " << channel;
+            }
+
+    EXPECT_GT (differing, 0) << "the real-time render waited for the load";
+}
+
+//==================================================================================================
+namespace
+{
+// Counts JUCE's "killing thread by force" messages while it exists.
+struct ThreadKillWatch : juce::Logger
+{
+    std::atomic<int> kills { 0 };
+    ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
+    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        if (message.containsIgnoreCase ("killing thread"))
+            ++kills;
+    }
+};
+
+// Starts a rebuild of engine A's response stretched eight times and runs blocks until it runs.
+bool startSlowRebuild (ProcessorHarness& p)
+{
+    ImpulseResponseSettings slow;
+    slow.gain = 1.0f;
+    slow.stretch = 0.0f;
+    slow.start = 0.0f;
+    slow.end = 1.0f;
+    slow.fadeIn = 0.0f;
+    slow.fadeInCurve = 0.5f;
+    slow.fadeOut = 1.0f;
+    slow.fadeOutCurve = 0.5f;
+    slow.filterType = 0;
+    p->engineA.setSettings (slow, true);
+
+    for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
+        p.step (block);
+
+    return p->engineA.isRebuilding();
+}
+}
+
+// Activation, a switch to "NA" and destruction while threads of ours are working: each cancels
+// them and waits for them to end; none is killed (which would abort the process).
+TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillAThread)
+{
+    ThreadKillWatch watch;
+
+    {
+        // Reactivation at another block size while engine A rebuilds: the forced reload cancels it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p.prepare (2, 2, 48000.0, block * 2);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+        EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    }
+    {
+        // Reactivation with "NA" selected while engine A rebuilds: cancelLoading waits for it.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        ASSERT_TRUE (startSlowRebuild (p));
+        p->params.environment->setValue (choiceValue (20, 32));
+        p.prepare (2, 2, 44100.0, block);
+        EXPECT_FALSE (p->engineA.isRebuilding());
+        EXPECT_FALSE (p->engineA.isLoaded());
+    }
+    {
+        // Destruction while the loader thread loads and engine B rebuilds.
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p->params.environment->setValue (choiceValue (4, 32));
+        for (int i = 0; i < 200 && ! p->environmentThread.isThreadRunning(); ++i)
+            p.step (block);
+        EXPECT_TRUE (p->environmentThread.isThreadRunning());
+        p.processor.reset();
+    }
+
+    EXPECT_EQ (watch.kills.load(), 0);
+}
+
+// A Bypass switch resets the engines' convolvers at whatever point their rebuild is; each rebuild
+// still ends with the new ER shape (the level during the rebuild is checked on the engine, and
+// the old behaviour dropped the rebuild when the reset came before the worker started).
+TEST (QuirvaleProcessorEnvironment, ABypassSwitchDuringARebuildKeepsTheNewShape)
+{
+    ProcessorHarness reference;
+    reference->params.er->setValue (0.2f);
+    reference.prepare (2, 2, 48000.0, block);
+    const auto& expected = reference->engineA.getPreparedBuffer();
+
+    using Engine = torvix::ConvolverEngine;
+    for (const auto state : { Engine::begin, Engine::suspending, Engine::rebuilding, Engine::resuming })
+    {
+        SCOPED_TRACE (state);
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p.run (noise (2, 4800), block);
+        p->params.er->setValue (0.2f);
+
+        // Into bypass at that state and straight back (a finished bypass holds the chain, and
+        // with it the rebuild): two resets in a row.
+        bool switched = false;
+        for (int i = 0; i < 2000 && (! switched || p->engineA.isRebuildPending()); ++i)
+        {
+            p.run (noise (2, block, i), block);
+
+            if (switched && p->params.bypass->getValue() < 0.5f)
+                p->params.bypass->setValue (1.0f);
+
+            if (! switched && p->engineA.getRebuildState() == state)
+            {
+                p->params.bypass->setValue (0.0f);
+                switched = true;
+            }
+
+            if (p->engineA.isRebuilding())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_TRUE (switched);
+        ASSERT_FALSE (p->engineA.isRebuildPending());
+        const auto& actual = p->engineA.getPreparedBuffer();
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
+            for (int i = 0; i < actual.getNumSamples(); i += 97)
+                ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << i;
+    }
+}

@@ -319,6 +319,13 @@ TEST_F (StateFixture, ClipboardPasteSetsEverythingIncludingLockedAndBypass)
     juce::SystemClipboard::copyTextToClipboard ("not xml");
     p.pasteStateFromClipboard();
     EXPECT_FLOAT_EQ (wet->getValue(), 0.9f);
+
+    // A processing instruction inside the element keeps JUCE's own parser busy for seconds and
+    // then yields the element; the guarded reader refuses the text at once.
+    juce::SystemClipboard::copyTextToClipboard ("<Quirvale_SETTINGS Wet=\"0.1\"><?x?>" + juce::String::repeatedString ("text ", 20000)
+                                                + "</Quirvale_SETTINGS>");
+    p.pasteStateFromClipboard();
+    EXPECT_FLOAT_EQ (wet->getValue(), 0.9f);
 }
 
 TEST_F (StateFixture, RescanKeepsTheSelectedFileSelected)

@@ -207,14 +207,46 @@ TEST (QuirvaleProcessor, BlocksLongerThanPreparedRunInPreparedSizeSteps)
     EXPECT_TRUE (allFinite (mono.run (noise (2, 4096), 4096)));
 }
 
+// Two processors fed the same blocks and the same parameter changes give the same output bit
+// for bit when one of them also gets a zero-length block before each block.
 TEST (QuirvaleProcessor, ZeroLengthBlocksChangeNothing)
 {
-    ProcessorHarness p;
-    p.prepare (2, 2, 44100.0, 256);
-    juce::AudioBuffer<float> empty (2, 0);
+    ProcessorHarness plain, withEmpty;
+    plain.prepare (2, 2, 44100.0, 256);
+    withEmpty.prepare (2, 2, 44100.0, 256);
+    const auto input = noise (2, 256 * 200, 5);
     juce::MidiBuffer midi;
-    p->processBlock (empty, midi);
-    EXPECT_TRUE (allFinite (p.run (noise (2, 512), 256)));
+
+    for (int b = 0; b < 200; ++b)
+    {
+        for (auto* p : { &plain, &withEmpty })
+        {
+            if (b == 50)
+                (*p)->params.wet->setValue (0.8f);
+            if (b == 90)
+                (*p)->params.morph->setValue (0.1f);
+            if (b == 130)
+                (*p)->params.bypass->setValue (0.0f);
+            if (b == 170)
+                (*p)->params.bypass->setValue (1.0f);
+        }
+
+        juce::AudioBuffer<float> empty (2, 0);
+        withEmpty->processBlock (empty, midi);
+
+        juce::AudioBuffer<float> a (2, 256), c (2, 256);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            a.copyFrom (channel, 0, input, channel, b * 256, 256);
+            c.copyFrom (channel, 0, input, channel, b * 256, 256);
+        }
+        plain->processBlock (a, midi);
+        withEmpty->processBlock (c, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (a.getSample (channel, i), c.getSample (channel, i)) << "block " << b << " sample " << i;
+    }
 }
 
 //==================================================================================================
