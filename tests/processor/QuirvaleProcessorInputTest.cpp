@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace
 {
 bool hasSubnormal (const juce::AudioBuffer<float>& buffer)
@@ -141,4 +143,32 @@ TEST (QuirvaleProcessorInput, HugeAnnouncedBlocksPrepareABoundedSize)
         const auto output = p.run (noise (2, 3 * QuirvaleProcessor::maxPreparedBlockSize + 17), 3 * QuirvaleProcessor::maxPreparedBlockSize + 17);
         EXPECT_TRUE (allFinite (output));
     }
+}
+
+TEST (QuirvaleProcessorInput, CreationAndActivationSurviveHostileSettingsAndSamplesFolders)
+{
+    TemporaryDataHome home;
+    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+    settings.setGlobalBool ("OV-pn1", false, true);
+
+    // A product settings file of 40,000 attributes (about 500 KB): refused, the defaults apply.
+    juce::String text ("<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"");
+    for (int i = 0; i < 40000; ++i)
+        text << " Key" << i << "=\"" << i << "\"";
+    text << "/>";
+    ASSERT_TRUE (juce::File (settings.getSettingsFile()).replaceWithText (text));
+
+    // A link to "/" and FIFOs in the samples folder.
+    const auto samples = settings.getSamplesFolder();
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (samples.getChildFile ("Everything"), true));
+    ASSERT_EQ (::mkfifo (samples.getChildFile ("Pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (samples.getChildFile ("blank.jpg").getFullPathName().toRawUTF8(), 0644), 0);
+
+    QuirvaleProcessor processor;
+    EXPECT_EQ (processor.windowScale, 1.0);
+    EXPECT_TRUE (processor.gestureEntries.isEmpty());
+
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_TRUE (processor.engineA.isLoaded());
 }
