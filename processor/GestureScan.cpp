@@ -64,6 +64,12 @@ juce::Image loadPicture (const juce::File& folder, const juce::String& base, con
 
     return picture;
 }
+
+juce::String joinPath (const juce::String& folder, const juce::String& name)
+{
+    return folder.endsWithChar ('/') ? folder + name : folder + "/" + name;
+}
+
 // The walk of the samples folder. It keeps to the folder's real tree: a link is followed only when
 // its target lies inside it (a link to "/" would otherwise walk /proc without end), each real
 // folder is entered once, and only regular files are listed. It is bounded, so a folder with a
@@ -103,7 +109,7 @@ private:
                 continue;
 
             ++entries;
-            auto realPath = realFolder + "/" + name;
+            auto realPath = joinPath (realFolder, name);
             struct stat info {};
 
             if (::lstat (realPath.toRawUTF8(), &info) != 0)
@@ -116,7 +122,8 @@ private:
                     continue;
             }
 
-            const auto child = folder.getChildFile (name);
+            // Not getChildFile, which reads a name starting with "~" as the home folder.
+            const juce::File child (joinPath (folder.getFullPathName(), name));
 
             if (S_ISDIR (info.st_mode))
             {

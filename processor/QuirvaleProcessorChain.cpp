@@ -206,7 +206,7 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         sanitiseInput (buffer.getWritePointer (channel), n);
 
     if (engineBufferA.getNumSamples() < 1)
-        return;   // not prepared yet: the host's audio passes unchanged
+        return;   // not prepared yet: the host's audio passes, cleaned as above
 
     // The message thread holds the gate only while it reloads after a long silence; the block
     // then carries the dry path instead of touching engines that are being replaced.

@@ -149,13 +149,14 @@ TEST_F (GlobalSettingsTest, MalformedFileGivesDefaultsAndIsOverwrittenBySave)
 TEST_F (GlobalSettingsTest, ManyAttributesLoadSortedAndValuesSurviveALoadSaveCycle)
 {
     // 12,000 attributes (about 180 KB), in reverse order, and a value that needs escaping.
-    juce::String text ("<?xml version=\"1.0\"?><Quirvale_GLOBAL_SETTINGS");
+    juce::MemoryOutputStream text;   // grows geometrically, unlike a String
+    text << "<?xml version=\"1.0\"?><Quirvale_GLOBAL_SETTINGS";
     for (int i = 11999; i >= 0; --i)
         text << " k" << juce::String (i).paddedLeft ('0', 5) << "=\"" << i << "\"";
     const auto accent = juce::String::fromUTF8 ("\xc3\xa9");
     text << " WindowSize=\"1.5\" Odd=\"a&amp;b &lt;c&gt; &quot;d&quot;&#10;&#9;" << accent << "\"/>";
     productFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (productFile().replaceWithText (text));
+    ASSERT_TRUE (productFile().replaceWithText (text.toString()));
 
     auto* doc = settings.loadSettings (true);
     ASSERT_EQ (doc->getNumAttributes(), 12002);
@@ -173,12 +174,13 @@ TEST_F (GlobalSettingsTest, ManyAttributesLoadSortedAndValuesSurviveALoadSaveCyc
 TEST_F (GlobalSettingsTest, OversizedAndSpecialFilesAreRefusedKeepingTheDefaults)
 {
     // Far larger than any settings file: refused as corrupt, and replaced by the next save.
-    juce::String text ("<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"");
+    juce::MemoryOutputStream text;   // grows geometrically, unlike a String
+    text << "<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"";
     for (int i = 0; i < 40000; ++i)
         text << " k" << i << "=\"1\"";
     text << "/>";
     productFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (productFile().replaceWithText (text));
+    ASSERT_TRUE (productFile().replaceWithText (text.toString()));
 
     EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.0);
     EXPECT_EQ (settings.loadSettings (true)->getNumAttributes(), 0);

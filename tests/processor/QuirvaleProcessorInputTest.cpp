@@ -152,11 +152,12 @@ TEST (QuirvaleProcessorInput, CreationAndActivationSurviveHostileSettingsAndSamp
     settings.setGlobalBool ("OV-pn1", false, true);
 
     // A product settings file of 40,000 attributes (about 500 KB): refused, the defaults apply.
-    juce::String text ("<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"");
+    juce::MemoryOutputStream text;   // grows geometrically, unlike a String
+    text << "<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"";
     for (int i = 0; i < 40000; ++i)
         text << " Key" << i << "=\"" << i << "\"";
     text << "/>";
-    ASSERT_TRUE (juce::File (settings.getSettingsFile()).replaceWithText (text));
+    ASSERT_TRUE (juce::File (settings.getSettingsFile()).replaceWithText (text.toString()));
 
     // A link to "/" and FIFOs in the samples folder.
     const auto samples = settings.getSamplesFolder();
