@@ -3,7 +3,7 @@
 #   bash scripts/fuzz.sh [target]...        (default: every tests/fuzz/Fuzz*.cpp)
 # Environment:
 #   FUZZ_SECONDS   seconds per target (default 30)
-#   FUZZ_PARALLEL  targets run at once (default 1; each target is one process)
+#   FUZZ_PARALLEL  targets run at once (default 1; "all": every target at once; each is one process)
 #   FUZZ_BUILD     build folder (default build-fuzz)
 #   FUZZ_MERGE=1   merge what the run found into tests/fuzz/corpus/<target>/ afterwards
 # New inputs go to $FUZZ_BUILD/fuzz-work/<target>/; a crash leaves its input in
@@ -14,6 +14,7 @@ source scripts/sanitizer-env.sh
 
 seconds="${FUZZ_SECONDS:-30}"
 parallel="${FUZZ_PARALLEL:-1}"
+[ "$parallel" = "all" ] && parallel=1000
 dir="${FUZZ_BUILD:-build-fuzz}"
 
 targets=("$@")
@@ -23,8 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIRVALE_BUILD_FUZZ=ON -DQUIRVALE_BUILD_BENCH=OFF >/dev/null
+configure_sanitizer_build address "$dir" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 
 run_target() {
