@@ -1,5 +1,6 @@
 #include "SpacePainter.h"
 #include "Palette.h"
+#include "SceneRenderer.h"
 
 namespace resgen
 {
@@ -8,210 +9,20 @@ namespace
     using Space = SpacePainter::Space;
     using Shot = SpacePainter::Shot;
 
-    struct Vec3
-    {
-        float x = 0, y = 0, z = 0; // x to the right, y up, z into the picture (metres)
-
-        Vec3 operator+ (Vec3 o) const { return { x + o.x, y + o.y, z + o.z }; }
-        Vec3 operator- (Vec3 o) const { return { x - o.x, y - o.y, z - o.z }; }
-        Vec3 operator* (float f) const { return { x * f, y * f, z * f }; }
-        float dot (Vec3 o) const { return x * o.x + y * o.y + z * o.z; }
-        Vec3 cross (Vec3 o) const { return { y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x }; }
-        float length() const { return std::sqrt (dot (*this)); }
-        Vec3 normalised() const { auto l = length(); return l > 0 ? *this * (1.0f / l) : *this; }
-    };
-
-    /** A flat polygon of the scene. Emissive faces (sky, windows) are drawn as they are;
-        decals (coffers, niches) lie on the face and are drawn right after it. */
-    struct Face
-    {
-        std::vector<Vec3> points;
-        juce::Colour albedo;
-        bool emissive = false;
-        std::vector<Face> decals;
-    };
-
-    struct Light
-    {
-        Vec3 position;
-        juce::Colour colour;
-        float intensity; // brightness at 1 m relative to full albedo
-        float reach;     // metres over which the light falls to half (soft inverse square)
-    };
-
-    struct Scene
-    {
-        std::vector<Face> faces;
-        std::vector<Light> lights;
-        juce::Colour ambient { 0xff2a2c30 };
-        juce::Colour fog { 0xff101112 };
-        float fogDensity = 0.02f;      // per metre
-        bool waterFloor = false;       // mirror the scene in the plane y = 0
-    };
-
-    struct Camera
-    {
-        Vec3 position;
-        float yaw = 0, pitch = 0;      // radians: yaw turns right, pitch looks up
-        float focal = 0.5f;            // focal length as a fraction of the picture width
-        float width = 0, height = 0;
-
-        Vec3 toView (Vec3 p) const
-        {
-            auto d = p - position;
-            auto cy = std::cos (yaw), sy = std::sin (yaw);
-            Vec3 r { d.x * cy - d.z * sy, d.y, d.x * sy + d.z * cy };
-            auto cp = std::cos (pitch), sp = std::sin (pitch);
-            return { r.x, r.y * cp - r.z * sp, r.y * sp + r.z * cp };
-        }
-
-        juce::Point<float> toScreen (Vec3 view) const
-        {
-            auto f = focal * width;
-            return { width * 0.5f + f * view.x / view.z, height * 0.5f - f * view.y / view.z };
-        }
-
-        juce::Point<float> project (Vec3 world) const { return toScreen (toView (world)); }
-    };
-
     constexpr float nearPlane = 0.05f;
-
-    /** Clips a polygon in view space against the near plane (Sutherland-Hodgman, one plane). */
-    std::vector<Vec3> clipNear (const std::vector<Vec3>& in)
-    {
-        std::vector<Vec3> out;
-        for (size_t i = 0; i < in.size(); ++i)
-        {
-            auto a = in[i], b = in[(i + 1) % in.size()];
-            auto aIn = a.z >= nearPlane, bIn = b.z >= nearPlane;
-            if (aIn)
-                out.push_back (a);
-            if (aIn != bIn)
-                out.push_back (a + (b - a) * ((nearPlane - a.z) / (b.z - a.z)));
-        }
-        return out;
-    }
-
-    juce::Colour shade (const Scene& scene, const Face& face, const Camera& camera)
-    {
-        if (face.emissive)
-            return face.albedo;
-
-        Vec3 centre;
-        for (auto p : face.points)
-            centre = centre + p;
-        centre = centre * (1.0f / (float) face.points.size());
-
-        auto normal = (face.points[1] - face.points[0]).cross (face.points[2] - face.points[0]).normalised();
-        if (normal.dot (camera.position - centre) < 0)
-            normal = normal * -1.0f;
-
-        float r = scene.ambient.getFloatRed(), g = scene.ambient.getFloatGreen(), b = scene.ambient.getFloatBlue();
-        for (const auto& light : scene.lights)
-        {
-            auto toLight = light.position - centre;
-            auto distance = toLight.length();
-            auto facing = juce::jmax (0.15f, normal.dot (toLight * (1.0f / distance)));
-            auto amount = light.intensity * facing / (1.0f + juce::square (distance / light.reach));
-            r += light.colour.getFloatRed() * amount;
-            g += light.colour.getFloatGreen() * amount;
-            b += light.colour.getFloatBlue() * amount;
-        }
-
-        // Soft exposure curve: bright light saturates smoothly instead of clipping the hue.
-        auto expose = [] (float albedo, float light) { return 1.0f - std::exp (-1.8f * albedo * light); };
-        auto lit = juce::Colour::fromFloatRGBA (expose (face.albedo.getFloatRed(), r),
-                                                expose (face.albedo.getFloatGreen(), g),
-                                                expose (face.albedo.getFloatBlue(), b), 1.0f);
-        auto depth = (centre - camera.position).length();
-        return lit.interpolatedWith (scene.fog, 1.0f - std::exp (-scene.fogDensity * depth));
-    }
-
-    /** The face's outline on screen, clipped at the near plane; empty when it is behind the camera. */
-    juce::Path outlineOf (const std::vector<Vec3>& world, const Camera& camera)
-    {
-        std::vector<Vec3> view;
-        for (auto p : world)
-            view.push_back (camera.toView (p));
-        view = clipNear (view);
-
-        juce::Path path;
-        if (view.size() < 3)
-            return path;
-        path.startNewSubPath (camera.toScreen (view[0]));
-        for (size_t i = 1; i < view.size(); ++i)
-            path.lineTo (camera.toScreen (view[i]));
-        path.closeSubPath();
-        return path;
-    }
-
-    Face mirroredInWater (Face face)
-    {
-        for (auto& p : face.points)
-            p.y = -p.y;
-        for (auto& decal : face.decals)
-            decal = mirroredInWater (decal);
-        return face;
-    }
-
-    /** Painter's algorithm: every face, far to near, each followed by its decals. */
-    void drawFaces (juce::Graphics& g, const Scene& scene, const Camera& camera, bool mirrored)
-    {
-        struct Layer { juce::Path path; juce::Colour colour; };
-        struct Projected { float depth; std::vector<Layer> layers; };
-        std::vector<Projected> projected;
-        const juce::Rectangle<float> screen (camera.width, camera.height);
-
-        for (const auto& original : scene.faces)
-        {
-            if (mirrored && original.points[0].y < 0.01f && original.points[2].y < 0.01f)
-                continue; // the water surface itself has no reflection
-            auto face = mirrored ? mirroredInWater (original) : original;
-
-            auto path = outlineOf (face.points, camera);
-            if (path.isEmpty() || ! path.getBounds().intersects (screen))
-                continue;
-
-            float depth = 0;
-            for (auto p : face.points)
-                depth += (p - camera.position).length();
-
-            Projected item { depth / (float) face.points.size(), { { path, shade (scene, face, camera) } } };
-            for (const auto& decal : face.decals)
-            {
-                auto decalPath = outlineOf (decal.points, camera);
-                if (! decalPath.isEmpty())
-                    item.layers.push_back ({ decalPath, shade (scene, decal, camera) });
-            }
-            projected.push_back (std::move (item));
-        }
-
-        std::stable_sort (projected.begin(), projected.end(),
-                          [] (const Projected& a, const Projected& b) { return a.depth > b.depth; });
-
-        for (const auto& p : projected)
-            for (const auto& layer : p.layers)
-            {
-                // Clipping to the face keeps the renderer's scratch tables small.
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (layer.path.getBounds().getSmallestIntegerContainer().expanded (2));
-                g.setColour (layer.colour);
-                g.fillPath (layer.path);
-                g.strokePath (layer.path, juce::PathStrokeType (0.7f)); // hides hairline seams between faces
-            }
-    }
 
     //==============================================================================================
     // Building blocks
 
-    Face& addQuad (Scene& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, juce::Colour colour)
+    Face& addQuad (Scene& s, Vec3 a, Vec3 b, Vec3 c, Vec3 d, juce::Colour colour, Surface surface = Surface::plaster)
     {
-        s.faces.push_back ({ { a, b, c, d }, colour, false, {} });
+        s.faces.push_back ({ { a, b, c, d }, colour, false, {}, surface, Curvature::flat, {}, false });
         return s.faces.back();
     }
 
     /** A horizontal rectangle split into tiles so that depth sorting stays correct. */
-    void addFloor (Scene& s, float x0, float x1, float z0, float z1, float y, float tile, juce::Colour a, juce::Colour b)
+    void addFloor (Scene& s, float x0, float x1, float z0, float z1, float y, float tile, juce::Colour a, juce::Colour b,
+                   Surface surface)
     {
         auto nx = juce::jmax (1, (int) std::ceil ((x1 - x0) / tile));
         auto nz = juce::jmax (1, (int) std::ceil ((z1 - z0) / tile));
@@ -220,12 +31,13 @@ namespace
             {
                 auto xa = x0 + (x1 - x0) * (float) i / (float) nx, xb = x0 + (x1 - x0) * (float) (i + 1) / (float) nx;
                 auto za = z0 + (z1 - z0) * (float) k / (float) nz, zb = z0 + (z1 - z0) * (float) (k + 1) / (float) nz;
-                addQuad (s, { xa, y, za }, { xb, y, za }, { xb, y, zb }, { xa, y, zb }, (i + k) % 2 == 0 ? a : b);
+                addQuad (s, { xa, y, za }, { xb, y, za }, { xb, y, zb }, { xa, y, zb }, (i + k) % 2 == 0 ? a : b, surface);
             }
     }
 
     /** A vertical wall between two floor points, split into tiles. */
-    void addWall (Scene& s, Vec3 from, Vec3 to, float y0, float y1, float tile, juce::Colour colour)
+    void addWall (Scene& s, Vec3 from, Vec3 to, float y0, float y1, float tile, juce::Colour colour,
+                  Surface surface = Surface::plaster)
     {
         auto length = (to - from).length();
         auto nu = juce::jmax (1, (int) std::ceil (length / tile));
@@ -236,16 +48,16 @@ namespace
                 auto a = from + (to - from) * ((float) i / (float) nu);
                 auto b = from + (to - from) * ((float) (i + 1) / (float) nu);
                 auto ya = y0 + (y1 - y0) * (float) j / (float) nv, yb = y0 + (y1 - y0) * (float) (j + 1) / (float) nv;
-                addQuad (s, { a.x, ya, a.z }, { b.x, ya, b.z }, { b.x, yb, b.z }, { a.x, yb, a.z }, colour);
+                addQuad (s, { a.x, ya, a.z }, { b.x, ya, b.z }, { b.x, yb, b.z }, { a.x, yb, a.z }, colour, surface);
             }
     }
 
     /** A square pillar standing on the floor. */
-    void addPillar (Scene& s, float x, float z, float half, float height, juce::Colour colour)
+    void addPillar (Scene& s, float x, float z, float half, float height, juce::Colour colour, Surface surface)
     {
         Vec3 corners[] { { x - half, 0, z - half }, { x + half, 0, z - half }, { x + half, 0, z + half }, { x - half, 0, z + half } };
         for (int i = 0; i < 4; ++i)
-            addWall (s, corners[i], corners[(i + 1) % 4], 0.0f, height, 3.0f, colour);
+            addWall (s, corners[i], corners[(i + 1) % 4], 0.0f, height, 3.0f, colour, surface);
     }
 
     /** The spandrel between two pillars: the wall above a round arch, from the springing line
@@ -283,7 +95,10 @@ namespace
                 auto a1 = juce::MathConstants<float>::pi * (float) (i + 1) / steps;
                 Vec3 p0 { cx - radius * std::cos (a0), spring + radius * std::sin (a0), 0 };
                 Vec3 p1 { cx - radius * std::cos (a1), spring + radius * std::sin (a1), 0 };
-                addQuad (s, { p0.x, p0.y, za }, { p1.x, p1.y, za }, { p1.x, p1.y, zb }, { p0.x, p0.y, zb }, colour);
+                auto& face = addQuad (s, { p0.x, p0.y, za }, { p1.x, p1.y, za }, { p1.x, p1.y, zb }, { p0.x, p0.y, zb }, colour);
+                face.curvature = Curvature::cylinderZ;
+                face.centre = { cx, spring, 0.0f };
+                face.concave = true;
             }
         }
     }
@@ -314,6 +129,22 @@ namespace
         juce::ColourGradient glow (colour, centre.x, centre.y, colour.withAlpha (0.0f), centre.x + radius, centre.y, true);
         g.setGradientFill (glow);
         g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
+    }
+
+    /** The mirrored scene as still water shows it: each row shifted a little by slow ripples
+        that grow towards the viewer. */
+    void drawReflection (juce::Graphics& g, const juce::Image& mirrored, const Camera& camera)
+    {
+        auto horizon = juce::jlimit (0, mirrored.getHeight(),
+                                     (int) camera.project ({ camera.position.x, 0.0f, camera.position.z + 1000.0f }).y);
+        g.drawImage (mirrored, 0, 0, mirrored.getWidth(), horizon, 0, 0, mirrored.getWidth(), horizon);
+        for (int y = horizon; y < mirrored.getHeight(); ++y)
+        {
+            auto nearness = (float) (y - horizon) / juce::jmax (1.0f, camera.height - (float) horizon);
+            auto shift = camera.width * 0.004f * nearness
+                         * (std::sin ((float) y * 0.21f) + 0.6f * std::sin ((float) y * 0.057f + 1.3f));
+            g.drawImage (mirrored, juce::roundToInt (shift), y, mirrored.getWidth(), 1, 0, y, mirrored.getWidth(), 1);
+        }
     }
 
     /** The water surface over the mirrored scene: a tint darkening towards the viewer and a few
@@ -374,10 +205,12 @@ namespace
             {
                 auto& wall = addQuad (s, ring (radius, courses[row], i), ring (radius, courses[row], i + 1),
                                       ring (radius, courses[row + 1], i + 1), ring (radius, courses[row + 1], i),
-                                      row == 0 ? tuffDark : tuff);
+                                      row == 0 ? tuffDark : tuff, Surface::ashlar);
+                wall.curvature = Curvature::cylinderY;
+                wall.concave = true;
                 if (row == 1 && i % 4 == 1)
                 {
-                    Face niche { {}, juce::Colour (0xff2b2621), false, {} };
+                    Face niche { {}, juce::Colour (0xff2b2621), false, {}, Surface::recess, Curvature::cylinderY, {}, true };
                     auto at = [&] (float u, float y) {
                         auto a = juce::MathConstants<float>::twoPi * ((float) i + u) / sectors;
                         return Vec3 { radius * std::cos (a), y, radius * std::sin (a) };
@@ -404,23 +237,28 @@ namespace
                                   radius * std::cos (lat) * std::sin (a) };
                 };
                 auto fi = (float) i;
-                auto& cell = addQuad (s, corner (lat0, fi), corner (lat0, fi + 1), corner (lat1, fi + 1), corner (lat1, fi), tuff);
+                auto& cell = addQuad (s, corner (lat0, fi), corner (lat0, fi + 1), corner (lat1, fi + 1), corner (lat1, fi), tuff, Surface::ashlar);
+                cell.curvature = Curvature::sphere;
+                cell.centre = { 0.0f, spring, 0.0f };
+                cell.concave = true;
                 if (k < rings - 1)
                 {
                     auto inner = [&] (float u, float v) { return corner (lat0 + (lat1 - lat0) * v, fi + u); };
                     cell.decals.push_back ({ { inner (0.18f, 0.2f), inner (0.82f, 0.2f), inner (0.82f, 0.8f), inner (0.18f, 0.8f) },
-                                             tuffDark, false, {} });
+                                             tuffDark, false, {}, Surface::coffer, Curvature::sphere, { 0.0f, spring, 0.0f }, true });
                 }
             }
 
             // Sky seen through the oculus.
             auto r = radius * std::cos (oculusLatitude);
             auto y = spring + radius * std::sin (oculusLatitude);
-            s.faces.push_back ({ { { 0, y + 0.3f, 0 }, ring (r, y, i), ring (r, y, i + 1) }, palette::sunlight, true, {} });
+            s.faces.push_back ({ { { 0, y + 0.3f, 0 }, ring (r, y, i), ring (r, y, i + 1) }, palette::sunlight, true, {}, Surface::recess, Curvature::flat, {}, false });
         }
 
         s.waterFloor = true; // shallow water covers the floor
-        s.ambient = juce::Colour (0xff24272b);
+        // Daylight through the oculus washes down the dome and the drum.
+        s.lights.push_back ({ { 0.0f, spring + radius * 0.55f, 0.0f }, palette::sunlight, 2.2f, 8.0f });
+        s.ambient = juce::Colour (0xff34373c);
         s.fog = juce::Colour (0xff0f1011);
         s.fogDensity = 0.03f;
         return s;
@@ -433,7 +271,7 @@ namespace
         constexpr float width = 25.0f, length = 72.0f, spring = 10.5f;
         constexpr float halfWidth = width * 0.5f, bay = length / 13.0f, nave = width / 5.0f;
 
-        addFloor (s, -halfWidth, halfWidth, 0.0f, length, 0.0f, 4.0f, juce::Colour (0xff4e4640), juce::Colour (0xff4a423c));
+        addFloor (s, -halfWidth, halfWidth, 0.0f, length, 0.0f, 4.0f, juce::Colour (0xff4e4640), juce::Colour (0xff4a423c), Surface::floor);
         addWall (s, { -halfWidth, 0, 0 }, { -halfWidth, 0, length }, 0.0f, spring, 4.0f, plasterDark);
         addWall (s, { halfWidth, 0, 0 }, { halfWidth, 0, length }, 0.0f, spring, 4.0f, plasterDark);
         addWall (s, { -halfWidth, 0, length }, { halfWidth, 0, length }, 0.0f, spring + nave * 0.5f, 4.0f, plasterDark);
@@ -448,7 +286,7 @@ namespace
             for (int k = 1; k <= 12; ++k)
             {
                 auto z = bay * (float) k;
-                addPillar (s, x, z, 0.65f, spring - 2.2f, plaster);
+                addPillar (s, x, z, 0.65f, spring - 2.2f, plaster, Surface::plaster);
                 addArchSpandrel (s, { x, 0, z + 0.65f }, { x, 0, z + bay - 0.65f }, spring - 2.2f, spring, plaster);
                 addArchSpandrel (s, { x, 0, z - bay + 0.65f }, { x, 0, z - 0.65f }, spring - 2.2f, spring, plaster);
             }
@@ -462,6 +300,7 @@ namespace
         s.ambient = juce::Colour (0xff1e2024);
         s.fog = juce::Colour (0xff141210);
         s.fogDensity = 0.028f;
+        s.stainHeight = 3.2f; // the old water line on the plaster
         return s;
     }
 
@@ -475,7 +314,7 @@ namespace
         constexpr int columns = 7, rows = 8;
         auto dx = width / (columns + 1), dz = length / (rows + 1);
 
-        addFloor (s, -halfWidth, halfWidth, 0.0f, length, top + 0.6f, 5.0f, juce::Colour (0xff3b3935), juce::Colour (0xff3b3935));
+        addFloor (s, -halfWidth, halfWidth, 0.0f, length, top + 0.6f, 5.0f, juce::Colour (0xff3b3935), juce::Colour (0xff3b3935), Surface::plaster);
         addWall (s, { -halfWidth, 0, 0 }, { -halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
         addWall (s, { halfWidth, 0, 0 }, { halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
         addWall (s, { -halfWidth, 0, length }, { halfWidth, 0, length }, 0.0f, top + 0.6f, 4.0f, plasterDark);
@@ -484,7 +323,7 @@ namespace
             for (int r = 1; r <= rows; ++r)
             {
                 auto x = -halfWidth + dx * (float) c, z = dz * (float) r;
-                addPillar (s, x, z, 0.7f, top, plaster);
+                addPillar (s, x, z, 0.7f, top, plaster, Surface::ashlar);
                 if (c < columns)
                     addArchSpandrel (s, { x + 0.7f, 0, z }, { x + dx - 0.7f, 0, z }, spring, top, plaster);
                 if (r < rows)
@@ -492,7 +331,7 @@ namespace
             }
 
         // Lunette window high in the far wall, on the axis of the middle aisle.
-        Face window { {}, palette::sunlight, true, {} };
+        Face window { {}, palette::sunlight, true, {}, Surface::recess, Curvature::flat, {}, false };
         for (int i = 0; i <= 12; ++i)
         {
             auto a = juce::MathConstants<float>::pi * (float) i / 12.0f;
@@ -503,7 +342,8 @@ namespace
         s.lights.push_back ({ { -8.0f, 7.8f, 18.0f }, palette::orangeLight, 2.5f, 9.0f });
         s.lights.push_back ({ { 9.0f, 7.8f, 9.0f }, palette::sunlight, 1.6f, 8.0f });
         s.waterFloor = true;
-        s.ambient = juce::Colour (0xff2c2f34);
+        s.stainHeight = 1.4f;
+        s.ambient = juce::Colour (0xff383b40);
         s.fog = juce::Colour (0xff15130f);
         s.fogDensity = 0.03f;
         return s;
@@ -580,10 +420,13 @@ juce::Image SpacePainter::paint (Space space, Shot shot, int width, int height)
     juce::Random rng (0x5eed + (int) space * 16 + (int) shot);
     if (scene.waterFloor)
     {
-        drawFaces (g, scene, camera, true);
+        g.setOpacity (1.0f);
+        drawReflection (g, SceneRenderer::render (scene, camera, true), camera);
         drawWater (g, camera, rng, palette::water);
     }
-    drawFaces (g, scene, camera, false);
+    g.setOpacity (1.0f); // images are drawn with the context's opacity: the ripples left it low
+    g.drawImageAt (SceneRenderer::render (scene, camera, false), 0, 0);
+    SceneRenderer::stretchLevels (picture, 0.005f, 0.01f, 0.8f);
 
     // Light shafts and glows over the geometry.
     auto size = (float) juce::jmax (width, height);

@@ -13,11 +13,8 @@ class TemporaryDataHome
 {
 public:
     TemporaryDataHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quirvale-test-", {}, false))
+        : folder (makeUniqueFolder())
     {
-        folder.createDirectory();
-
         if (const char* previous = std::getenv ("XDG_DATA_HOME"))
             saved = previous;
 
@@ -40,6 +37,16 @@ public:
     const juce::File& getFolder() const noexcept { return folder; }
 
 private:
+    // mkdtemp creates the folder atomically: tests run in parallel processes must never share one.
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("quirvale-test-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return juce::File (pattern);
+    }
+
     juce::File folder;
     std::optional<std::string> saved;
 };
