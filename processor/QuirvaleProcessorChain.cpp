@@ -195,6 +195,7 @@ void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int nu
 
 void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;   // the dry-only path computes here too
     const int ins = getTotalNumInputChannels(), outs = getTotalNumOutputChannels();
     const int n = buffer.getNumSamples();
 
