@@ -3,7 +3,7 @@
 #   bash scripts/fuzz.sh [target]...        (default: every tests/fuzz/Fuzz*.cpp)
 # Environment:
 #   FUZZ_SECONDS   seconds per target (default 30)
-#   FUZZ_PARALLEL  targets run at once (default 1; "all": every target at once; each is one process)
+#   FUZZ_PARALLEL  targets run at once (default 1; each target is one process)
 #   FUZZ_BUILD     build folder (default build-fuzz)
 #   FUZZ_MERGE=1   merge what the run found into tests/fuzz/corpus/<target>/ afterwards
 # New inputs go to $FUZZ_BUILD/fuzz-work/<target>/; a crash leaves its input in
@@ -14,7 +14,6 @@ source scripts/sanitizer-env.sh
 
 seconds="${FUZZ_SECONDS:-30}"
 parallel="${FUZZ_PARALLEL:-1}"
-[ "$parallel" = "all" ] && parallel=1000
 dir="${FUZZ_BUILD:-build-fuzz}"
 
 targets=("$@")
