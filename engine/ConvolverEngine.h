@@ -56,6 +56,7 @@ public:
     static constexpr double maxIrSeconds = 60.0;           // IR length at its own rate
     static constexpr int maxFileChannels = 64;             // channels a file may declare
     static constexpr int maxHostBlockSize = 65536;         // larger host blocks are capped
+    static constexpr int minHeadBlockSize = 64;            // smaller host blocks still get this head
     static constexpr int defaultScratchSize = 4096;        // samples per process() chunk
 
     /** [message] Registers WAV (default), AIFF and Ogg Vorbis and creates two empty convolvers. */
@@ -73,7 +74,7 @@ public:
     /** [loader] Loads an IR from a buffer (channels 0 and 1 are used). fadeInLength: a linear
         fade-in in samples; normalisationGain <= 0 asks for automatic normalisation. With
         useSettings the preparation job shapes it with `irSettings`; without, it is only
-        resampled. hostBlockSize sets the convolvers' head block (negative: 128). */
+        resampled. hostBlockSize sets the convolvers' head block (negative: 128; at least 64). */
     bool loadImpulseResponse (const juce::AudioBuffer<float>& ir, int fadeInLength, bool useSettings,
                               double irSampleRate, double hostSampleRate, double hostBlockSize,
                               float normalisationGain, const ImpulseResponseSettings& irSettings = {});

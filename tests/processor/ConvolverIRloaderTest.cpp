@@ -4,6 +4,8 @@
 #include "TestAudioFiles.h"
 #include "TemporaryFolderTest.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -61,7 +63,7 @@ struct GestureFiles : TemporaryFolderTest
 };
 } // namespace
 
-TEST_F (GestureFiles, UnreadableEmptyTruncatedAndHugeFilesLoadNothing)
+TEST_F (GestureFiles, UnreadableEmptyTruncatedHugeAndSpecialFilesLoadNothing)
 {
     loader.prepare (rate, block, -1, true);
 
@@ -93,7 +95,13 @@ TEST_F (GestureFiles, UnreadableEmptyTruncatedAndHugeFilesLoadNothing)
     const auto tooLong = folder.getChildFile ("e.wav");
     testfiles::writeWav (tooLong, 1, (int) (31 * 8000), 8000.0, [] (int, int) { return 0.0f; });
 
-    for (const auto& file : { flac, empty, headerOnly, huge, tooLong, folder.getChildFile ("missing.wav") })
+    // A FIFO would block the open until a writer comes; a folder is no file either.
+    const auto fifo = folder.getChildFile ("f.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto directory = folder.getChildFile ("g.wav");
+    ASSERT_TRUE (directory.createDirectory());
+
+    for (const auto& file : { flac, empty, headerOnly, huge, tooLong, folder.getChildFile ("missing.wav"), fifo, directory })
     {
         EXPECT_FALSE (loader.loadFile (file)) << file.getFileName();
         EXPECT_FALSE (loader.engine.isLoaded()) << file.getFileName();
