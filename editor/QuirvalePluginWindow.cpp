@@ -40,19 +40,6 @@ QuirvalePluginWindow::QuirvalePluginWindow (QuirvaleProcessor& processor, Quirva
     setLookAndFeel (processor.lookAndFeel.get());
 }
 
-void QuirvalePluginWindow::addHiddenPanels()
-{
-    // They stay children for the window's whole life and are only shown and hidden.
-    addChildComponent (aboutWindow);
-    aboutWindow.setSize (getWidth(), getHeight());
-    addChildComponent (notificationWindow);
-    notificationWindow.setSize (getWidth(), getHeight());
-    addChildComponent (infoPanel);
-    infoPanel.setBounds (30, 46, 940, 451);
-    addChildComponent (loadingOverlay);
-    loadingOverlay.setSize (getWidth(), getHeight());
-}
-
 QuirvalePluginWindow::~QuirvalePluginWindow()
 {
     // SharedData outlives the window: it must not keep calling a window that is gone.

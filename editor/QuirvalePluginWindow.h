@@ -8,6 +8,7 @@
 //   QuirvalePluginWindowTopBar.cpp    loadIcons, initTopBar
 //   QuirvalePluginWindowLayout.cpp    initUI: the ROOM, ENVIRONMENT, GESTURES and MASTER sections
 //   QuirvalePluginWindowCaptions.cpp  section and knob captions with their plates
+//   QuirvalePluginWindowOverlays.cpp  the hidden panels and overlays over the window
 //   QuirvalePluginWindowSync.cpp      control listeners and the refresh timer
 //   QuirvalePluginWindowOptions.cpp   the options menu
 //   QuirvalePluginWindowLocks.cpp     the controls' action messages
@@ -236,6 +237,8 @@ private:
     void xyPadChanged();
     void syncControls();
     void showParametersOnPad (bool withModulation);
+
+    // Overlays (QuirvalePluginWindowOverlays.cpp).
     void addHiddenPanels();
 
     int graphicsUpdates = 0;   // completed picture rebuilds

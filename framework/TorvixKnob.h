@@ -3,7 +3,9 @@
 // window), registered as the slider's listener, writes the parameter. The knob draws a frame of a
 // picture strip (render mode 0) or a vector face (render mode 1, VectorKnobFace), shows its value
 // in a label, a JUCE bubble or a bubble of its own, opens a small value editor ("Edit Value"),
-// and resets to the parameter's default on double-click or alt-click.
+// and resets to the parameter's default on double-click or alt-click. The lock state, lock badge,
+// right-click menu and action messages are the control protocol's (ControlProtocol); the knob's
+// menu adds "Edit Value" (id 8) and always puts the lock items in a sub-menu.
 //
 // Value display modes: 0 label under the knob, 1 JUCE value bubble (PopupDisplayComponent),
 // 2 the knob's own bubble (TorvixBubbleKnob), 3 no value display and the knob disabled, 4 no

@@ -216,6 +216,11 @@ TEST_F (QuirvalePluginWindowTest, ASecondLayoutPassRebuildsWithoutDuplicates)
     EXPECT_NEAR (w.lfoYRateKnob.getInterval(), 0.04, 1.0e-12);
     EXPECT_EQ (w.getNumChildComponents(), children);
     EXPECT_EQ (countCaptions(), 22);
+
+    // The new captions stay under the panels that cover the window.
+    for (auto* panel : { static_cast<juce::Component*> (&w.aboutWindow), static_cast<juce::Component*> (&w.notificationWindow),
+                         static_cast<juce::Component*> (&w.infoPanel), static_cast<juce::Component*> (&w.loadingOverlay) })
+        EXPECT_GT (w.getIndexOfChildComponent (panel), w.getIndexOfChildComponent (w.knobCaptions.getLast()));
     EXPECT_EQ (w.knobList.size(), 16);
     EXPECT_EQ (w.boxList.size(), 3);
     ASSERT_EQ (w.buttonList.size(), 6);
