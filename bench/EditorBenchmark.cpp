@@ -89,6 +89,53 @@ private:
     std::thread thread;
 };
 
+// Moves the X pointer back and forth along a line across a screen rectangle at 100 Hz, through a
+// display connection of its own, as a user's mouse gliding over a component.
+class PointerThread
+{
+public:
+    explicit PointerThread (juce::Rectangle<int> area) : screenArea (area)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~PointerThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return;
+
+        const auto root = DefaultRootWindow (display);
+        const int y = screenArea.getY() + screenArea.getHeight() / 5;
+        const int span = juce::jmax (1, screenArea.getWidth() - 20);
+        auto next = std::chrono::steady_clock::now();
+
+        for (int step = 0; running; ++step)
+        {
+            const int phase = step % (2 * span);
+            const int x = screenArea.getX() + 10 + (phase < span ? phase : 2 * span - phase);
+            XWarpPointer (display, None, root, 0, 0, 0, 0, x, y);
+            XFlush (display);
+            next += std::chrono::milliseconds (10);
+            std::this_thread::sleep_until (next);
+        }
+
+        XCloseDisplay (display);
+    }
+
+    juce::Rectangle<int> screenArea;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 // Lies on top of the whole editor, draws nothing and takes no mouse events; JUCE paints it last
 // with the clip of every repainted region, so it adds up how much of the window is repainted.
 class RepaintProbe : public juce::Component
@@ -273,6 +320,16 @@ void BM_EditorLfos (benchmark::State& state)
     bench.measure (state);
 }
 
+// The pointer glides over the pad, away from its listener dot, so that the hover halo never
+// shows: nothing the pad draws changes.
+void BM_EditorPointerOverPad (benchmark::State& state)
+{
+    BenchEditor bench (scaleOf (state), false);
+    PointerThread pointer (bench.editor->getPluginWindow()->xyPad.getScreenBounds());
+    bench.pump (0.5);
+    bench.measure (state);
+}
+
 void BM_InitUI (benchmark::State& state)
 {
     BenchEditor bench (1.0, false);
@@ -289,6 +346,7 @@ BENCHMARK (BM_EmptyWindow)->Arg (100)->Arg (200)->Iterations (3)->Unit (benchmar
 BENCHMARK (BM_EditorIdle)->Arg (100)->Arg (200)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_EditorIdlePlaying)->Arg (100)->Arg (200)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_EditorLfos)->Arg (100)->Arg (200)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_EditorPointerOverPad)->Arg (100)->Arg (200)->Iterations (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_InitUI)->Unit (benchmark::kMillisecond)->Iterations (20);
 } // namespace
 
