@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -151,9 +152,13 @@ public:
     {
         const auto clip = g.getClipBounds();
         paintedArea += (double) clip.getWidth() * (double) clip.getHeight();
+
+        if (clip == getLocalBounds())
+            ++wholePaints;
     }
 
     double paintedArea = 0.0;   // in the editor's logical pixels
+    int wholePaints = 0;
 };
 
 // The processor and, on the desktop, either its editor or (for the floor of JUCE's own window
@@ -194,7 +199,16 @@ struct BenchEditor
 
         // First paint, settings save, picture decoding, and the processor's first load while no
         // audio runs (its idle watchdog loads the environment on this thread after about 1.2 s).
+        // The expose of the new window repaints it whole once more, at times seconds later (the
+        // event can wait in Xlib's queue until the next X event wakes the loop): wait for it a
+        // while, so that it seldom falls into a measurement; a late one shows in whole_paints.
         pump (1.5);
+
+        for (int i = 0; i < 20 && probe.wholePaints < 2; ++i)
+        {
+            wakeEventLoop();
+            pump (0.25);
+        }
     }
 
     ~BenchEditor()
@@ -203,6 +217,20 @@ struct BenchEditor
         emptyWindow.reset();
         processor.reset();
         home.deleteRecursively();
+    }
+
+    // Sends the window an X event through a connection of our own, so that JUCE's loop drains
+    // the events that already wait in Xlib's queue.
+    void wakeEventLoop()
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            const auto atom = XInternAtom (display, "QUIRVALE_BENCH_WAKE", False);
+            const long value = 1;
+            XChangeProperty (display, (::Window) (juce::pointer_sized_uint) window().getWindowHandle(), atom,
+                             XA_INTEGER, 32, PropModeReplace, (const unsigned char*) &value, 1);
+            XCloseDisplay (display);
+        }
     }
 
     juce::Component& window() { return editor != nullptr ? (juce::Component&) *editor : *emptyWindow; }
@@ -251,13 +279,14 @@ struct BenchEditor
     }
 
     // Pumps the message queue for each iteration and reports, over all iterations, the message
-    // thread's CPU time in percent of one core, the pad's changes per second and the repainted
-    // area per second in whole windows.
+    // thread's CPU time in percent of one core, the pad's changes per second, the repainted area
+    // per second in whole windows, and how many of the paints covered the whole window.
     void measure (benchmark::State& state)
     {
         double cpu = 0.0, wall = 0.0;
         int padChanges = 0;
         probe.paintedArea = 0.0;
+        probe.wholePaints = 0;
 
         for (auto _ : state)
         {
@@ -272,6 +301,7 @@ struct BenchEditor
         state.counters["message_cpu_percent"] = 100.0 * cpu / wall;
         state.counters["pad_changes_per_s"] = (double) padChanges / wall;
         state.counters["repainted_windows_per_s"] = probe.paintedArea / windowArea / wall;
+        state.counters["whole_paints"] = probe.wholePaints;
     }
 };
 
