@@ -1,199 +1,295 @@
 #include "ImpulseResponseSynth.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace resgen
 {
 namespace
 {
     using Synth = ImpulseResponseSynth;
+    using Geometry = ReflectionTracer::Geometry;
+    using RoomAcoustics::numBands;
+    using Bands = RoomAcoustics::Bands;
 
-    constexpr double speedOfSound = 343.0;     // m/s at about 20 degrees C
     constexpr double leadIn = 0.002;           // seconds of silence before the direct sound
-    constexpr double earlyWindow = 0.30;       // image sources arriving later are left to the tail
-    constexpr float micSpacing = 0.17f;        // metres between the two capsules
-    constexpr float micSplay = 0.96f;          // radians between each capsule and the facing direction
+    constexpr double earlyTime = 0.45;         // seconds after emission that the tracer follows
+    constexpr double micSpacing = 0.17;        // metres between the two capsules
+    constexpr double micSplay = 0.96;          // radians between each capsule and the facing direction
+    constexpr double maxDiffuseDensity = 192000.0; // diffuse reflections per second once the tail is noise-like
     constexpr float peakLevel = 0.891f;        // -1 dBFS
 
-    // Octave-band crossovers between the bands 63 Hz .. 16 kHz.
-    constexpr double crossovers[Synth::numBands - 1] = { 88.0, 177.0, 354.0, 707.0, 1414.0, 2828.0, 5657.0, 11314.0 };
+    // The spaces. Each surface absorbs the same share per band; the shape of that absorption
+    // over frequency is the material's, its level is what gives the published decay at 1 kHz.
+    //
+    // The round hall: a dome of 21.5 m springing 1.5 m above the water. The concave shell
+    // sends its specular reflections back focused towards the centre; its rough concrete and
+    // the niches of the low wall scatter the rest. Concrete and water: a slightly hollow,
+    // even decay.
+    const Synth::Room temple {
+        { Geometry::Kind::roundHall, 10.75, 1.5, 0, 0, 0, 0, 0, 0, 0 },
+        18.0, 65.0, 4.8,
+        { 0.85, 0.88, 0.92, 0.96, 1.0, 1.05, 1.12, 1.2, 1.3 },
+        { 0.1, 0.7, 0.6, 0.0 }, 250.0, 120000 };
 
-    // Rooms. The band scales follow stone and air absorption: high bands die away sooner.
-    const Synth::Room temple { { 21.5f, 21.5f, 16.0f }, { 0.92f, 0.92f, 0.90f }, 4.45f,
-                               { 1.10f, 1.10f, 1.07f, 1.04f, 1.0f, 0.88f, 0.72f, 0.52f, 0.36f },
-                               4200.0f, 6 };
-    const Synth::Room piscina { { 25.0f, 72.0f, 15.0f }, { 0.86f, 0.90f, 0.88f }, 5.9f,
-                                { 1.12f, 1.12f, 1.08f, 1.04f, 1.0f, 0.9f, 0.74f, 0.55f, 0.38f },
-                                25000.0f, 4 };
-    // The water surface is the floor: the vertical pair reflects almost fully.
-    const Synth::Room cisternone { { 38.0f, 42.0f, 9.0f }, { 0.87f, 0.87f, 0.95f }, 6.4f,
-                                   { 1.14f, 1.14f, 1.1f, 1.05f, 1.0f, 0.88f, 0.72f, 0.52f, 0.36f },
-                                   14000.0f, 5 };
+    // The long cistern: five naves under barrel vaults, four rows of twelve pillars. The
+    // porous terracotta lining swallows the treble: the darkest of the three.
+    const Synth::Room piscina {
+        { Geometry::Kind::pillaredHall, 0, 0, 25.0, 72.0, 12.5, 5, 4, 12, 0.6 },
+        16.0, 60.0, 5.6,
+        { 0.86, 0.9, 0.93, 0.96, 1.0, 1.25, 1.6, 2.0, 2.4 },
+        { 0.25, 0.35, 0.25, 0.5 }, 130.0, 100000 };
 
-    struct Vec3
-    {
-        double x = 0, y = 0, z = 0;
-
-        Vec3 operator- (const Vec3& o) const { return { x - o.x, y - o.y, z - o.z }; }
-        Vec3 operator+ (const Vec3& o) const { return { x + o.x, y + o.y, z + o.z }; }
-        Vec3 operator* (double f) const { return { x * f, y * f, z * f }; }
-        double dot (const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
-        double length() const { return std::sqrt (dot (*this)); }
-    };
-
-    Vec3 toVec (const float (&v)[3]) { return { v[0], v[1], v[2] }; }
+    // The large cistern over water: a grid of pillars under a dense grid of vaults (a
+    // strongly scattering ceiling). Hard plaster and water, and humid air: the airiest top.
+    const Synth::Room cisternone {
+        { Geometry::Kind::pillaredHall, 0, 0, 38.0, 42.0, 9.0, 0, 6, 7, 0.7 },
+        15.0, 85.0, 6.4,
+        { 0.82, 0.84, 0.9, 0.96, 1.0, 1.0, 1.0, 1.0, 1.0 },
+        { 0.03, 0.35, 0.6, 0.5 }, 200.0, 100000 };
 
     /** A capsule of the near-coincident cardioid pair. */
     struct Microphone
     {
-        Vec3 position, axis;
+        Vec3d offset, axis;                     // from the pair's centre; unit facing direction
 
-        double gainFrom (const Vec3& soundPosition) const
-        {
-            auto direction = soundPosition - position;
-            auto cosine = direction.dot (axis) / juce::jmax (1.0e-9, direction.length());
-            return 0.5 * (1.0 + cosine);
-        }
+        double gainFrom (Vec3d direction) const { return 0.5 * (1.0 + direction.dot (axis)); }
+        /** Arrival relative to the pair's centre of a plane wave from `direction`, seconds. */
+        double delayFrom (Vec3d direction, double c) const { return -direction.dot (offset) / c; }
     };
 
     std::array<Microphone, 2> makePair (const Synth::Take& take)
     {
-        auto centre = toVec (take.listener);
-        auto toSource = toVec (take.source) - centre;
+        auto toSource = take.source - take.listener;
         auto angle = std::atan2 (toSource.x, toSource.y); // 0 faces +y, clockwise seen from above
-        auto axisAt = [] (double a) { return Vec3 { std::sin (a), std::cos (a), 0.0 }; };
+        auto axisAt = [] (double a) { return Vec3d { std::sin (a), std::cos (a), 0.0 }; };
         auto leftSide = axisAt (angle - juce::MathConstants<double>::halfPi);
-
-        return { Microphone { centre + leftSide * (0.5 * micSpacing), axisAt (angle - micSplay) },
-                 Microphone { centre - leftSide * (0.5 * micSpacing), axisAt (angle + micSplay) } };
+        return { Microphone { leftSide * (0.5 * micSpacing), axisAt (angle - micSplay) },
+                 Microphone { leftSide * (-0.5 * micSpacing), axisAt (angle + micSplay) } };
     }
 
-    /** Coordinate of image n of a source at s between walls at 0 and length. */
-    double imageCoordinate (int n, double s, double length)
+    /** Pole of a one-pole low-pass whose power gain at `omega` (radians per sample) is `power`. */
+    double poleFor (double power, double omega)
     {
-        return (n % 2 == 0) ? n * length + s : (n + 1) * length - s;
+        power = juce::jlimit (1.0e-4, 0.999999, power);
+        auto b = 1.0 - power * std::cos (omega);
+        auto a = 1.0 - power;
+        return (b - std::sqrt (juce::jmax (0.0, b * b - a * a))) / a;
     }
 
-    void addImpulse (float* out, int numSamples, double timeSeconds, double gain)
+    /** Reflections arriving in one sample: their energy and their energy-weighted low-pass pole. */
+    struct Arrivals
     {
-        auto position = timeSeconds * Synth::sampleRate;
-        auto index = (int) std::floor (position);
-        auto fraction = position - index;
-        if (index >= 0 && index + 1 < numSamples)
+        std::vector<double> energy, poleSum;
+
+        explicit Arrivals (int length) : energy ((size_t) length), poleSum ((size_t) length) {}
+
+        /** Adds an arrival at a fractional sample position, shared between the two neighbours. */
+        void add (double position, double e, double pole)
         {
-            out[index] += (float) (gain * (1.0 - fraction));
-            out[index + 1] += (float) (gain * fraction);
+            auto index = (int) std::floor (position);
+            auto fraction = position - index;
+            if (index >= 0 && index + 1 < (int) energy.size())
+            {
+                energy[(size_t) index] += e * (1.0 - fraction);
+                poleSum[(size_t) index] += e * (1.0 - fraction) * pole;
+                energy[(size_t) index + 1] += e * fraction;
+                poleSum[(size_t) index + 1] += e * fraction * pole;
+            }
+        }
+
+        /** Each sample's arrivals as one pulse through its low-pass: minimum phase, so nothing
+            rings before a reflection and the direct sound stays a clean click. */
+        void renderInto (float* out, int numSamples) const
+        {
+            for (size_t n = 0; n < energy.size(); ++n)
+            {
+                if (energy[n] <= 0.0)
+                    continue;
+                auto pole = poleSum[n] / energy[n];
+                auto value = std::sqrt (energy[n]) * (1.0 - pole);
+                for (auto k = n; k < (size_t) numSamples && std::abs (value) > 1.0e-7; ++k, value *= pole)
+                    out[k] += (float) value;
+            }
+        }
+    };
+
+    double gaussian (juce::Random& rng)
+    {
+        auto u = juce::jmax (1.0e-12, rng.nextDouble());
+        return std::sqrt (-2.0 * std::log (u)) * std::cos (juce::MathConstants<double>::twoPi * rng.nextDouble());
+    }
+
+    Vec3d randomDirection (juce::Random& rng)
+    {
+        auto z = 2.0 * rng.nextDouble() - 1.0;
+        auto a = juce::MathConstants<double>::twoPi * rng.nextDouble();
+        auto ring = std::sqrt (1.0 - z * z);
+        return { ring * std::cos (a), ring * std::sin (a), z };
+    }
+
+    /** Everything the renderer needs to place sound in the file. */
+    struct Setup
+    {
+        const Synth::Take& take;
+        Synth::Acoustics acoustics;
+        std::array<Microphone, 2> mics;
+        double directTime;                     // seconds from emission to the pair's centre
+        int numSamples;
+
+        double sampleAt (double emissionTime) const { return (leadIn + emissionTime - directTime) * Synth::sampleRate; }
+    };
+
+    /** Direct sound and traced specular reflections, each reaching each capsule with its own
+        gain, delay and loss of treble. */
+    void renderEarly (juce::AudioBuffer<float>& out, const Setup& s)
+    {
+        const auto& room = *s.take.room;
+        const auto c = s.acoustics.speedOfSound;
+
+        ReflectionTracer::Materials materials;
+        materials.absorption = s.acoustics.absorption;
+        materials.airM = s.acoustics.airM;
+        materials.speedOfSound = c;
+        std::copy (std::begin (room.scattering), std::end (room.scattering), std::begin (materials.scattering));
+
+        ReflectionTracer::Settings settings;
+        settings.numRays = room.numRays;
+        settings.maxTime = earlyTime;
+        auto hits = ReflectionTracer::trace (room.geometry, materials, s.take.source, s.take.listener, settings);
+
+        // Each arrival keeps its 1 kHz energy; its loss of treble (surfaces and air) up to
+        // 8 kHz sets a one-pole low-pass.
+        const auto omega = juce::MathConstants<double>::twoPi * RoomAcoustics::bandCentre (7) / Synth::sampleRate;
+        auto length = juce::jmin (s.numSamples, (int) s.sampleAt (earlyTime + 0.01) + 1);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& mic = s.mics[(size_t) ch];
+            Arrivals arrivals (length);
+
+            auto toCapsule = s.take.source - (s.take.listener + mic.offset);
+            auto distance = toCapsule.length();
+            auto directGain = juce::square (mic.gainFrom (toCapsule.normalised())) / (distance * distance);
+            arrivals.add (s.sampleAt (distance / c), directGain * std::exp (-s.acoustics.airM[4] * distance),
+                          poleFor (std::exp (-(s.acoustics.airM[7] - s.acoustics.airM[4]) * distance), omega));
+
+            for (const auto& hit : hits)
+                arrivals.add (s.sampleAt (hit.time + mic.delayFrom (hit.from, c)),
+                              juce::square (mic.gainFrom (hit.from)) * hit.energy[4],
+                              poleFor (hit.energy[7] / juce::jmax (1.0e-30, hit.energy[4]), omega));
+
+            arrivals.renderInto (out.getWritePointer (ch), s.numSamples);
         }
     }
 
-    void lowPass (float* samples, int numSamples, double frequency)
+    /** Reverberation time at any frequency: interpolated over log frequency between the bands. */
+    double t60At (const Bands& t60, double frequency)
     {
-        juce::IIRFilter filter;
-        filter.setCoefficients (juce::IIRCoefficients::makeLowPass (Synth::sampleRate, frequency));
-        filter.processSamples (samples, numSamples);
+        auto position = juce::jlimit (0.0, (double) numBands - 1.0001, std::log2 (juce::jmax (1.0, frequency) / 1000.0) + 4.0);
+        auto band = (int) position;
+        auto fraction = position - band;
+        return t60[(size_t) band] * (1.0 - fraction) + t60[(size_t) band + 1] * fraction;
     }
 
-    /** Direct sound and image-source reflections; each order is duller than the one before. */
-    double addEarlyReflections (juce::AudioBuffer<float>& out, const Synth::Take& take, juce::Random& rng)
+    /** Gives every frequency of the diffuse tail its own decay: short-time spectra (75 % overlap)
+        multiplied by the reverberant level at that time and frequency, after Barron: energy per
+        second (16 pi / A) (13.8 / T) exp (-13.8 t / T), t counted from the emission, relative to
+        the direct sound at 1 m. A smooth gain per frequency keeps sparse reflections sparse, and
+        unlike a bank of band filters no band leaks its longer decay into its neighbours. */
+    void shapeDecay (const float* in, float* out, const Setup& s)
     {
-        const auto& room = *take.room;
-        auto mics = makePair (take);
-        auto source = toVec (take.source);
-        auto directDistance = (source - toVec (take.listener)).length();
-        auto maxOrder = room.maxEarlyOrder;
-        auto numSamples = out.getNumSamples();
+        constexpr int fftOrder = 11, fftSize = 1 << fftOrder, frameLength = fftSize / 2, hop = frameLength / 4;
+        constexpr int padding = (fftSize - frameLength) / 2; // room for the filter's response either side
+        const auto& a = s.acoustics;
+        // 16 pi 13.8 / (A T) is the same in every band, as A T = 55.26 V / c.
+        const auto level = std::sqrt (16.0 * juce::MathConstants<double>::pi * 13.8 * a.speedOfSound / (55.262 * a.volume));
 
-        std::vector<juce::AudioBuffer<float>> orders;
-        for (int o = 0; o <= maxOrder; ++o)
-            orders.emplace_back (2, numSamples), orders.back().clear();
+        std::vector<double> inverseT60 ((size_t) fftSize);
+        for (int k = 0; k < fftSize; ++k)
+            inverseT60[(size_t) k] = 1.0 / t60At (a.t60, juce::jmin (k, fftSize - k) * Synth::sampleRate / fftSize);
 
-        double energy = 0.0;
-        for (int i = -maxOrder; i <= maxOrder; ++i)
-            for (int j = -maxOrder; j <= maxOrder; ++j)
-                for (int k = -maxOrder; k <= maxOrder; ++k)
-                {
-                    auto order = std::abs (i) + std::abs (j) + std::abs (k);
-                    if (order > maxOrder)
-                        continue;
+        std::vector<float> window ((size_t) frameLength), buffer ((size_t) (2 * fftSize));
+        for (int i = 0; i < frameLength; ++i) // periodic Hann: at a quarter hop the windows sum to 2
+            window[(size_t) i] = 0.25f * (1.0f - std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) frameLength));
 
-                    Vec3 image { imageCoordinate (i, source.x, room.size[0]),
-                                 imageCoordinate (j, source.y, room.size[1]),
-                                 imageCoordinate (k, source.z, room.size[2]) };
-                    auto reflection = std::pow ((double) room.reflection[0], std::abs (i))
-                                    * std::pow ((double) room.reflection[1], std::abs (j))
-                                    * std::pow ((double) room.reflection[2], std::abs (k));
-                    // Walls are never perfectly flat: later reflections arrive slightly smeared.
-                    auto jitter = order == 0 ? 0.0 : (rng.nextDouble() - 0.5) * 0.0006 * order;
+        juce::dsp::FFT fft (fftOrder);
+        for (int start = -frameLength; start < s.numSamples; start += hop)
+        {
+            std::fill (buffer.begin(), buffer.end(), 0.0f);
+            auto any = false;
+            for (int i = 0; i < frameLength; ++i)
+                if (auto n = start + i; n >= 0 && n < s.numSamples && in[n] != 0.0f)
+                    buffer[(size_t) (padding + i)] = in[n] * window[(size_t) i], any = true;
+            if (! any)
+                continue;
 
-                    for (int ch = 0; ch < 2; ++ch)
-                    {
-                        auto distance = (image - mics[(size_t) ch].position).length();
-                        auto time = leadIn + (distance - directDistance) / speedOfSound + jitter;
-                        if (time > earlyWindow)
-                            continue;
+            fft.performRealOnlyForwardTransform (buffer.data());
+            auto emissionTime = s.directTime + (start + frameLength / 2) / Synth::sampleRate - leadIn;
+            for (int k = 0; k < fftSize; ++k)
+            {
+                auto gain = (float) (level * std::exp (-6.9 * emissionTime * inverseT60[(size_t) k]));
+                buffer[(size_t) (2 * k)] *= gain;
+                buffer[(size_t) (2 * k + 1)] *= gain;
+            }
+            fft.performRealOnlyInverseTransform (buffer.data());
 
-                        auto gain = reflection / juce::jmax (1.0, distance) * mics[(size_t) ch].gainFrom (image);
-                        addImpulse (orders[(size_t) order].getWritePointer (ch), numSamples, time, gain);
-                        energy += 0.5 * gain * gain;
-                    }
-                }
+            for (int i = 0; i < fftSize; ++i)
+                if (auto n = start - padding + i; n >= 0 && n < s.numSamples)
+                    out[n] += buffer[(size_t) i];
+        }
+    }
 
-        for (int o = 0; o <= maxOrder; ++o)
+    /** The diffuse tail: reflections from random directions whose density grows with the square of
+        time (the number of image sources within reach), weighted by the share of energy that the
+        surfaces have scattered so far, then shaped so that every frequency decays with its own time. */
+    void renderDiffuse (juce::AudioBuffer<float>& out, const Setup& s)
+    {
+        const auto& room = *s.take.room;
+        const auto& a = s.acoustics;
+        const auto c = a.speedOfSound;
+        const auto& sc = room.scattering;
+        const auto meanScattering = room.geometry.pillarColumns > 0 ? (sc[0] + sc[1] + sc[2] + sc[3]) / 4.0
+                                                                    : (sc[0] + sc[1] + sc[2]) / 3.0;
+        const auto meanFreePath = 4.0 * a.volume / a.surface;
+        // The specular share after t seconds: (1 - s) to the power of the reflections so far.
+        const auto specularDecay = std::log (1.0 - meanScattering) * c / meanFreePath;
+        const auto densityScale = room.scatteredPaths * 4.0 * juce::MathConstants<double>::pi * c * c * c / a.volume;
+
+        juce::Random rng ((juce::int64) s.take.seed * 7919 + 17);
+        std::vector<Vec3d> directions (4096); // evenly over the sphere, picked at random
+        for (auto& d : directions)
+            d = randomDirection (rng);
+        juce::AudioBuffer<float> impulses (2, s.numSamples);
+        impulses.clear();
+
+        // Arrivals of a Poisson process of rate k tau^2 (tau after the direct sound) up to the
+        // dense limit: its integral k tau^3 / 3 grows by an exponential step per arrival.
+        const auto denseFrom = std::sqrt (maxDiffuseDensity / densityScale);
+        const auto denseCount = densityScale * denseFrom * denseFrom * denseFrom / 3.0;
+        const auto duration = s.numSamples / Synth::sampleRate;
+        for (auto count = 0.0;;)
+        {
+            count += -std::log (juce::jmax (1.0e-12, rng.nextDouble()));
+            auto tau = count < denseCount ? std::cbrt (3.0 * count / densityScale)
+                                          : denseFrom + (count - denseCount) / maxDiffuseDensity;
+            if (tau >= duration)
+                break;
+
+            auto t = s.directTime + tau;
+            auto density = juce::jmin (maxDiffuseDensity, densityScale * tau * tau);
+            auto diffuseShare = 1.0 - std::exp (t * specularDecay);
+            auto amplitude = gaussian (rng) * std::sqrt (diffuseShare / density);
+            const auto& from = directions[(size_t) rng.nextInt ((int) directions.size())];
             for (int ch = 0; ch < 2; ++ch)
             {
-                auto* samples = orders[(size_t) o].getWritePointer (ch);
-                lowPass (samples, numSamples, 18000.0 / (1.0 + 0.6 * o));
-                out.addFrom (ch, 0, samples, numSamples);
-            }
-
-        return energy;
-    }
-
-    /** Band-split noise, each band decaying with its own time, fading in after the direct sound. */
-    void renderLateChannel (float* out, int numSamples, const Synth::Take& take, int channel)
-    {
-        const auto& room = *take.room;
-        juce::Random rng ((juce::int64) take.seed * 7919 + channel);
-        std::vector<float> rest ((size_t) numSamples), band ((size_t) numSamples);
-        for (auto& s : rest)
-            s = rng.nextFloat() * 2.0f - 1.0f;
-
-        auto buildUp = 0.015 + 0.0002 * std::sqrt ((double) room.volume); // seconds
-        auto t60Mid = (double) room.midT60 + take.t60Offset;
-        auto onset = (int) (leadIn * Synth::sampleRate);
-
-        for (int b = 0; b < Synth::numBands; ++b)
-        {
-            if (b < Synth::numBands - 1)
-            {
-                // Fourth-order Linkwitz-Riley split: the bands sum back to a flat magnitude.
-                band = rest;
-                for (int pass = 0; pass < 2; ++pass)
-                {
-                    juce::IIRFilter low, high;
-                    low.setCoefficients (juce::IIRCoefficients::makeLowPass (Synth::sampleRate, crossovers[b]));
-                    high.setCoefficients (juce::IIRCoefficients::makeHighPass (Synth::sampleRate, crossovers[b]));
-                    low.processSamples (band.data(), numSamples);
-                    high.processSamples (rest.data(), numSamples);
-                }
-            }
-            else
-            {
-                band = rest;
-            }
-
-            // Equal energy per octave, with a gentler lowest octave pair.
-            auto lowEdge = b == 0 ? 22.0 : crossovers[b - 1];
-            auto highEdge = b == Synth::numBands - 1 ? 22000.0 : crossovers[b];
-            auto gain = std::sqrt (1000.0 / (highEdge - lowEdge)) * (b == 0 ? 0.5 : b == 1 ? 0.8 : 1.0);
-            auto decayPerSample = std::exp (-6.907755 / (t60Mid * room.bandT60Scale[b] * Synth::sampleRate));
-
-            auto envelope = gain;
-            for (int n = onset; n < numSamples; ++n)
-            {
-                auto t = (n - onset) / Synth::sampleRate;
-                out[n] += (float) (envelope * (1.0 - std::exp (-t / buildUp))) * band[(size_t) n];
-                envelope *= decayPerSample;
+                const auto& mic = s.mics[(size_t) ch];
+                auto index = (int) std::lround (s.sampleAt (t + mic.delayFrom (from, c)));
+                if (index >= 0 && index < s.numSamples)
+                    impulses.addSample (ch, index, (float) (amplitude * mic.gainFrom (from)));
             }
         }
+
+        for (int ch = 0; ch < 2; ++ch)
+            shapeDecay (impulses.getReadPointer (ch), out.getWritePointer (ch), s);
     }
 
     void applyFilter (juce::AudioBuffer<float>& audio, const juce::IIRCoefficients& coefficients)
@@ -229,38 +325,50 @@ namespace
                 applyFilter (audio, C::makeHighShelf (sr, 3500.0, 0.7, 1.6f));
                 break;
         }
-        applyFilter (audio, C::makeHighPass (sr, 20.0));
+        // No DC: a high-pass so low that its own slow tail stays far below the reflections.
+        applyFilter (audio, C::makeHighPass (sr, 5.0));
     }
+}
 
-    double energyOf (const juce::AudioBuffer<float>& audio)
+Synth::Acoustics ImpulseResponseSynth::acousticsOf (const Room& room)
+{
+    Acoustics a;
+    a.speedOfSound = RoomAcoustics::speedOfSound (room.celsius);
+    a.volume = room.geometry.volume();
+    a.surface = room.geometry.surface();
+    for (int b = 0; b < numBands; ++b)
+        a.airM[(size_t) b] = RoomAcoustics::airAttenuation (RoomAcoustics::bandCentre (b), room.celsius, room.humidity);
+
+    auto midAbsorption = RoomAcoustics::absorptionFor (room.midT60, a.volume, a.surface, a.airM[4], a.speedOfSound);
+    for (int b = 0; b < numBands; ++b)
     {
-        double sum = 0.0;
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        {
-            auto* samples = audio.getReadPointer (ch);
-            for (int n = 0; n < audio.getNumSamples(); ++n)
-                sum += (double) samples[n] * samples[n];
-        }
-        return sum / audio.getNumChannels();
+        a.absorption[(size_t) b] = juce::jmin (0.95, midAbsorption * room.absorptionShape[(size_t) b]);
+        a.t60[(size_t) b] = RoomAcoustics::eyringTime (a.volume, a.surface, a.absorption[(size_t) b],
+                                                       a.airM[(size_t) b], a.speedOfSound);
     }
+    return a;
 }
 
 const std::vector<Synth::Take>& ImpulseResponseSynth::takes()
 {
     using S = Source;
+    // (A) and (B) of each space are two places in it. The temple: (A) across the middle of the
+    // hall, where the dome focuses the sound back; (B) from wall to wall. The Piscina: (A) down
+    // the central nave, (B) far along a side nave, behind the pillars' shoulder. The
+    // Cisternone: (A) across the hall, (B) close to the source.
     static const std::vector<Take> all {
-        { "Temple of Mercury (clap8).wav",     &temple,     { 10.7f, 5.5f, 1.6f }, { 10.7f, 15.0f, 1.5f }, S::clap,    0.00f, 101 },
-        { "Temple of Mercury (gun4).wav",      &temple,     { 9.5f, 6.0f, 1.5f },  { 11.0f, 15.5f, 1.5f }, S::gun,     0.10f, 102 },
-        { "Temple of Mercury (clap4).wav",     &temple,     { 5.0f, 10.0f, 1.6f }, { 15.5f, 12.0f, 1.5f }, S::clap,   -0.15f, 103 },
-        { "Temple of Mercury (gun3).wav",      &temple,     { 5.5f, 9.0f, 1.5f },  { 16.0f, 11.0f, 1.5f }, S::gun,    -0.05f, 104 },
-        { "Piscina Mirabilis (balloon1).wav",  &piscina,    { 12.5f, 10.0f, 1.7f }, { 12.5f, 40.0f, 1.6f }, S::balloon, 0.00f, 201 },
-        { "Piscina Mirabilis (gun).wav",       &piscina,    { 8.0f, 15.0f, 1.5f },  { 16.0f, 50.0f, 1.6f }, S::gun,     0.15f, 202 },
-        { "Piscina Mirabilis (balloon2).wav",  &piscina,    { 12.5f, 60.0f, 1.7f }, { 10.0f, 25.0f, 1.6f }, S::balloon, -0.2f, 203 },
-        { "Piscina_gun 2.wav",                 &piscina,    { 18.0f, 8.0f, 1.5f },  { 6.0f, 35.0f, 1.6f },  S::gun,    -0.1f,  204 },
-        { "Cisternone balloon far.wav",        &cisternone, { 19.0f, 4.0f, 2.0f },  { 19.0f, 32.0f, 1.8f }, S::balloon, 0.2f,  301 },
-        { "Cisternone frusta larga far.wav",   &cisternone, { 17.0f, 5.0f, 2.0f },  { 21.0f, 33.0f, 1.8f }, S::whip,    0.1f,  302 },
-        { "Cisternone balloon near.wav",       &cisternone, { 19.0f, 18.0f, 2.0f }, { 19.0f, 21.0f, 1.8f }, S::balloon, 0.0f,  303 },
-        { "Cisternone frusta larga near.wav",  &cisternone, { 20.0f, 18.5f, 2.0f }, { 18.5f, 21.5f, 1.8f }, S::whip,   -0.1f,  304 },
+        { "Temple of Mercury (clap8).wav",     &temple,     { -4.0, 0.0, 1.6 },   { 2.8, 2.4, 1.5 },   S::clap,    101 },
+        { "Temple of Mercury (gun4).wav",      &temple,     { -4.5, 0.8, 1.5 },   { 3.0, -1.2, 1.5 },  S::gun,     102 },
+        { "Temple of Mercury (clap4).wav",     &temple,     { -8.0, -3.5, 1.6 },  { 7.2, 5.0, 1.5 },   S::clap,    103 },
+        { "Temple of Mercury (gun3).wav",      &temple,     { -8.3, -2.5, 1.5 },  { 7.0, 5.8, 1.5 },   S::gun,     104 },
+        { "Piscina Mirabilis (balloon1).wav",  &piscina,    { 12.5, 12.0, 2.2 },  { 12.5, 31.0, 1.6 }, S::balloon, 201 },
+        { "Piscina Mirabilis (gun).wav",       &piscina,    { 12.2, 13.0, 1.5 },  { 12.9, 32.0, 1.6 }, S::gun,     202 },
+        { "Piscina Mirabilis (balloon2).wav",  &piscina,    { 7.5, 9.0, 1.7 },    { 7.5, 56.0, 1.6 },  S::balloon, 203 },
+        { "Piscina_gun 2.wav",                 &piscina,    { 7.8, 8.0, 1.5 },    { 7.2, 57.0, 1.6 },  S::gun,     204 },
+        { "Cisternone balloon far.wav",        &cisternone, { 19.0, 4.0, 2.0 },   { 19.0, 32.0, 1.8 }, S::balloon, 301 },
+        { "Cisternone frusta larga far.wav",   &cisternone, { 18.0, 5.0, 2.0 },   { 20.0, 33.0, 1.8 }, S::whip,    302 },
+        { "Cisternone balloon near.wav",       &cisternone, { 19.0, 18.0, 2.0 },  { 19.0, 21.0, 1.8 }, S::balloon, 303 },
+        { "Cisternone frusta larga near.wav",  &cisternone, { 19.8, 18.5, 2.0 },  { 18.4, 21.5, 1.8 }, S::whip,    304 },
     };
     return all;
 }
@@ -268,43 +376,28 @@ const std::vector<Synth::Take>& ImpulseResponseSynth::takes()
 juce::AudioBuffer<float> ImpulseResponseSynth::render (const Take& take)
 {
     const auto& room = *take.room;
-    auto t60 = (double) room.midT60 + take.t60Offset;
-    auto numSamples = (int) std::ceil ((1.3 * t60 + 0.1) * sampleRate);
+    auto acoustics = acousticsOf (room);
+    Setup setup { take, acoustics, makePair (take), (take.source - take.listener).length() / acoustics.speedOfSound,
+                  (int) std::ceil ((1.3 * room.midT60 + 0.1) * sampleRate) };
 
-    juce::Random rng ((juce::int64) take.seed);
-    juce::AudioBuffer<float> early (2, numSamples), late (2, numSamples);
-    early.clear();
-    late.clear();
+    juce::AudioBuffer<float> ir (2, setup.numSamples);
+    ir.clear();
+    renderEarly (ir, setup);
+    renderDiffuse (ir, setup);
+    applySourceColour (ir, take.sourceType);
 
-    auto earlyEnergy = addEarlyReflections (early, take, rng);
-    for (int ch = 0; ch < 2; ++ch)
-        renderLateChannel (late.getWritePointer (ch), numSamples, take, ch);
-
-    // Diffuse level from the critical distance: late energy / direct energy = (r / rc)^2.
-    auto directDistance = (toVec (take.source) - toVec (take.listener)).length();
-    auto criticalDistance = 0.057 * std::sqrt (room.volume / t60);
-    auto directEnergy = 1.0 / (directDistance * directDistance);
-    auto lateTarget = juce::jmax (0.1 * earlyEnergy,
-                                  directEnergy * juce::square (directDistance / criticalDistance) - earlyEnergy);
-    late.applyGain ((float) std::sqrt (lateTarget / energyOf (late)));
-
-    for (int ch = 0; ch < 2; ++ch)
-        early.addFrom (ch, 0, late, ch, 0, numSamples);
-
-    applySourceColour (early, take.sourceType);
-
-    // Half-cosine fade over the last tenth, where the tail is already about 70 dB down.
-    auto fadeLength = numSamples / 10;
+    // Half-cosine fade over the last tenth, where the tail is already more than 60 dB down.
+    auto fadeLength = setup.numSamples / 10;
     for (int n = 0; n < fadeLength; ++n)
     {
         auto g = 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) n / (float) fadeLength));
         for (int ch = 0; ch < 2; ++ch)
-            early.getWritePointer (ch)[numSamples - fadeLength + n] *= g;
+            ir.getWritePointer (ch)[setup.numSamples - fadeLength + n] *= g;
     }
 
-    auto peak = early.getMagnitude (0, numSamples);
+    auto peak = ir.getMagnitude (0, setup.numSamples);
     if (peak > 0.0f)
-        early.applyGain (peakLevel / peak);
-    return early;
+        ir.applyGain (peakLevel / peak);
+    return ir;
 }
 }

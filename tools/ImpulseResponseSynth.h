@@ -1,9 +1,17 @@
-// Synthesises the stereo impulse responses of the three recorded spaces: geometric early
-// reflections from image sources in a box that approximates the space, a late tail of
-// band-split noise with a reverberation time per octave band, and the colour of the source
-// used (clap, starter gun, balloon, whip). Deterministic: every response has a fixed seed.
-// Pure computation, safe to call from several threads at once.
+// Synthesises the stereo impulse responses of the three recorded spaces from their physics, per
+// octave band: the reverberation time follows Eyring from each space's volume and surfaces plus
+// air absorption (ISO 9613-1 at the space's temperature and humidity), so large rooms lose their
+// treble sooner; the direct sound and the specular early reflections come from a ray tracer run
+// in each space's own shape (dome, pillars, vaults); the energy the surfaces scatter becomes a
+// diffuse tail of reflections whose density grows with the square of time, as it does in a
+// room, so the tail grows out of sparse early reflections. Everything is picked up by a
+// near-coincident pair of cardioids (17 cm apart, angled 110 degrees), so the two channels have
+// the pair's coherence in the diffuse field: correlated in the bass, independent in the treble.
+// Finally the sound that excited the space (clap, starter gun, balloon, whip) colours it.
+// Deterministic: every take has a fixed seed. Pure computation, safe to call from several threads.
 #pragma once
+
+#include "ReflectionTracer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,19 +21,18 @@ class ImpulseResponseSynth
 {
 public:
     static constexpr double sampleRate = 48000.0;
-    static constexpr int numBands = 9; // octave bands 63 Hz .. 16 kHz
 
     enum class Source { clap, gun, balloon, whip };
 
-    /** A space approximated as a box, with its reverberation time. */
     struct Room
     {
-        float size[3];          // width (x), length (y), height (z) in metres
-        float reflection[3];    // pressure reflection factor of the wall pairs along x, y, z
-        float midT60;           // reverberation time at 1 kHz in seconds
-        float bandT60Scale[numBands]; // per-band reverberation time relative to midT60
-        float volume;           // m^3, sets the reverberant level (critical distance)
-        int maxEarlyOrder;      // highest image-source order kept
+        ReflectionTracer::Geometry geometry;
+        double celsius, humidity;              // the air in the space (degrees C, percent)
+        double midT60;                         // reverberation time at 1 kHz, seconds
+        RoomAcoustics::Bands absorptionShape;  // surface absorption per band relative to 1 kHz
+        double scattering[4];                  // share scattered per reflection: floor, walls, ceiling, pillars
+        double scatteredPaths;                 // diffuse paths per specular path: how fast the echo density grows
+        int numRays;                           // of the early-reflection tracer
     };
 
     /** One recording: where source and microphones stood, what made the sound. */
@@ -33,17 +40,25 @@ public:
     {
         const char* fileName;
         const Room* room;
-        float source[3];        // metres, inside the box
-        float listener[3];      // centre of the microphone pair
+        Vec3d source;                           // metres, in the room's coordinates
+        Vec3d listener;                         // centre of the microphone pair, which faces the source
         Source sourceType;
-        float t60Offset;        // seconds added to the room's reverberation time
         juce::uint32 seed;
+    };
+
+    /** Decay of a room per octave band, from its volume, surfaces and air. */
+    struct Acoustics
+    {
+        RoomAcoustics::Bands t60, absorption, airM;
+        double speedOfSound, volume, surface;
     };
 
     /** The twelve takes, in the order of the environment table (two per environment). */
     static const std::vector<Take>& takes();
 
-    /** Renders one take: two channels at sampleRate, peak normalised. */
+    static Acoustics acousticsOf (const Room& room);
+
+    /** Renders one take: two channels at sampleRate, peak at -1 dBFS. */
     static juce::AudioBuffer<float> render (const Take& take);
 };
 }
