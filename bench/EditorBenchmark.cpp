@@ -1,7 +1,9 @@
 // Message-thread cost of the open editor: CPU time of the message thread per second of wall time
 // with the editor on the desktop and its refresh timer running, idle (nothing changes), idle while
-// the processor plays, and with both LFOs moving the pad, morph and width; and the time of one
-// full layout pass (initTopBar + initUI). Needs a display: run under Xvfb (xvfb-run -a).
+// the processor plays, with both LFOs moving the pad, morph and width, and with the pointer
+// gliding over the pad; how much of the window is repainted; and the time of one full layout
+// pass (initTopBar + initUI). Needs a display with room for the window at scale 2: run under
+// Xvfb, e.g. xvfb-run -a -s "-screen 0 2560x1600x24".
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"
