@@ -60,14 +60,16 @@ namespace
             addWall (s, corners[i], corners[(i + 1) % 4], 0.0f, height, 3.0f, colour, surface);
     }
 
-    /** The spandrel between two pillars: the wall above a round arch, from the springing line
-        up to the top; a thin plane along the line from a to b. */
-    void addArchSpandrel (Scene& s, Vec3 a, Vec3 b, float spring, float top, juce::Colour colour)
+    /** The arch between two pillars: its two faces from the springing line up to the top, and
+        the curved underside between them, as thick as the pillars so that arches meeting over a
+        pillar close up cleanly. */
+    void addArch (Scene& s, Vec3 a, Vec3 b, float spring, float top, float thickness, juce::Colour colour, Surface surface)
     {
         auto span = (b - a).length();
         auto radius = span * 0.5f;
         auto direction = (b - a) * (1.0f / span);
-        constexpr int steps = 8;
+        auto across = Vec3 { -direction.z, 0.0f, direction.x } * (thickness * 0.5f);
+        constexpr int steps = 14;
         for (int i = 0; i < steps; ++i)
         {
             auto angle0 = juce::MathConstants<float>::pi * (float) i / steps;
@@ -76,7 +78,23 @@ namespace
             auto p1 = a + direction * (radius - radius * std::cos (angle1));
             auto y0 = juce::jmin (top, spring + radius * std::sin (angle0));
             auto y1 = juce::jmin (top, spring + radius * std::sin (angle1));
-            addQuad (s, { p0.x, y0, p0.z }, { p1.x, y1, p1.z }, { p1.x, top, p1.z }, { p0.x, top, p0.z }, colour);
+            for (auto side : { 1.0f, -1.0f })
+            {
+                auto q0 = p0 + across * side, q1 = p1 + across * side;
+                addQuad (s, { q0.x, y0, q0.z }, { q1.x, y1, q1.z }, { q1.x, top, q1.z }, { q0.x, top, q0.z }, colour, surface);
+            }
+            auto f0 = p0 + across, f1 = p1 + across, k0 = p0 - across, k1 = p1 - across;
+            // The underside is plastered: stone courses would not follow its curve.
+            auto& soffit = addQuad (s, { f0.x, y0, f0.z }, { f1.x, y1, f1.z }, { k1.x, y1, k1.z }, { k0.x, y0, k0.z },
+                                    colour, Surface::plaster);
+            if (y0 < top && y1 < top)
+            {
+                // Curved shading about the arch's axis; its normal points down towards that axis.
+                soffit.curvature = Curvature::sphere;
+                auto axis = a + direction * radius;
+                soffit.centre = { axis.x, spring, axis.z };
+                soffit.concave = true;
+            }
         }
     }
 
@@ -287,8 +305,8 @@ namespace
             {
                 auto z = bay * (float) k;
                 addPillar (s, x, z, 0.65f, spring - 2.2f, plaster, Surface::plaster);
-                addArchSpandrel (s, { x, 0, z + 0.65f }, { x, 0, z + bay - 0.65f }, spring - 2.2f, spring, plaster);
-                addArchSpandrel (s, { x, 0, z - bay + 0.65f }, { x, 0, z - 0.65f }, spring - 2.2f, spring, plaster);
+                addArch (s, { x, 0, z + 0.65f }, { x, 0, z + bay - 0.65f }, spring - 2.2f, spring, 1.3f, plaster, Surface::plaster);
+                addArch (s, { x, 0, z - bay + 0.65f }, { x, 0, z - 0.65f }, spring - 2.2f, spring, 1.3f, plaster, Surface::plaster);
             }
         }
 
@@ -325,9 +343,9 @@ namespace
                 auto x = -halfWidth + dx * (float) c, z = dz * (float) r;
                 addPillar (s, x, z, 0.7f, top, plaster, Surface::ashlar);
                 if (c < columns)
-                    addArchSpandrel (s, { x + 0.7f, 0, z }, { x + dx - 0.7f, 0, z }, spring, top, plaster);
+                    addArch (s, { x + 0.7f, 0, z }, { x + dx - 0.7f, 0, z }, spring, top, 1.4f, plaster, Surface::ashlar);
                 if (r < rows)
-                    addArchSpandrel (s, { x, 0, z + 0.7f }, { x, 0, z + dz - 0.7f }, spring, top, plaster);
+                    addArch (s, { x, 0, z + 0.7f }, { x, 0, z + dz - 0.7f }, spring, top, 1.4f, plaster, Surface::ashlar);
             }
 
         // Lunette window high in the far wall, on the axis of the middle aisle.

@@ -147,11 +147,9 @@ class Torture : public testing::Test
 protected:
     void SetUp() override
     {
-        auto& module = sharedModule();
-        if (module == nullptr)
-            GTEST_SKIP() << sharedModulePath << " is not built";
-        ASSERT_TRUE (module->isLoaded()) << module->getError();
-        entry = module->getEntry();
+        openSharedEntry (entry);
+        if (entry == nullptr)
+            return;
 
         const char* seedText = std::getenv ("QUIRVALE_TORTURE_SEED");
         seed = seedText != nullptr ? (uint32_t) std::strtoul (seedText, nullptr, 10) : std::random_device {}();
