@@ -1,4 +1,5 @@
 // Cost of the whole processor: CPU time per second of stereo 48 kHz audio at several block sizes
+// (1: a host that announces and sends single frames)
 // with the default preset, with the LFOs on and with mid/side on; and the time an environment
 // switch takes from the parameter change to the end of its fade-in.
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
@@ -134,7 +135,7 @@ void BM_EnvironmentSwitch (benchmark::State& state)
 }
 }
 
-BENCHMARK (BM_ProcessorDefault)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK (BM_ProcessorDefault)->Arg (1)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_ProcessorLfos)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_ProcessorMidSide)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_EnvironmentSwitch)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);

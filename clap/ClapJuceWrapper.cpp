@@ -205,7 +205,7 @@ bool ClapJuceWrapper::activate (double sampleRate, uint32_t, uint32_t maxFrames)
         int inputChannels = 0;
         for (const auto count : declaredInputChannels)
             inputChannels += count;
-        spareChannels.setSize (juce::jmin (inputChannels, maxChannels), (int) maxFrames);
+        spareChannels.setSize (juce::jmin (inputChannels, maxChannels), (int) juce::jmin (maxFrames, (uint32_t) maxSpareFrames));
     }
     catch (const std::bad_alloc&)
     {
@@ -384,6 +384,7 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
     // are more inputs than outputs.
     int numChannels = numOutputs;
     int inputIndex = 0;
+    const float* spareSources[maxChannels] = {};
     for (uint32_t b = 0; b < block->audio_inputs_count; ++b)
     {
         for (uint32_t c = 0; c < block->audio_inputs[b].channel_count && inputIndex < maxChannels; ++c, ++inputIndex)
@@ -396,22 +397,40 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
             }
             else if (const int spare = numChannels - numOutputs; spare < spareChannels.getNumChannels())
             {
-                channels[numChannels] = spareChannels.getWritePointer (spare);
-                juce::FloatVectorOperations::copy (channels[numChannels++], source, (int) frames);
+                spareSources[spare] = source;
+                ++numChannels;
             }
         }
     }
 
-    juce::AudioBuffer<float> buffer (channels, numChannels, (int) frames);
+    // The spare channels hold at most maxSpareFrames: a longer block then runs in pieces.
+    const int pieceFrames = numChannels > numOutputs ? juce::jmax (1, spareChannels.getNumSamples()) : (int) frames;
 
-    if (processor->isSuspended())
+    for (int start = 0; start < (int) frames; start += pieceFrames)
     {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::clear (channels[c], (int) frames);
-    }
-    else
-    {
-        processor->processBlock (buffer, midiBuffer);
+        const int length = juce::jmin (pieceFrames, (int) frames - start);
+        float* piece[maxChannels] = {};
+
+        for (int c = 0; c < numOutputs; ++c)
+            piece[c] = channels[c] + start;
+
+        for (int c = numOutputs; c < numChannels; ++c)
+        {
+            piece[c] = spareChannels.getWritePointer (c - numOutputs);
+            juce::FloatVectorOperations::copy (piece[c], spareSources[c - numOutputs] + start, length);
+        }
+
+        juce::AudioBuffer<float> buffer (piece, numChannels, length);
+
+        if (processor->isSuspended())
+        {
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::clear (piece[c], length);
+        }
+        else
+        {
+            processor->processBlock (buffer, midiBuffer);
+        }
     }
 
     if (processor->producesMidi())

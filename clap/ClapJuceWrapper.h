@@ -40,6 +40,7 @@ class ClapJuceWrapper final : public clap::helpers::Plugin<clap::helpers::Misbeh
 public:
     static constexpr uint32_t timerPeriodMs = 20;
     static constexpr int maxChannels = 128;
+    static constexpr int maxSpareFrames = 8192;   // longer blocks with spare channels run in pieces
     // Largest state accepted from a host stream; more is not a state of this plug-in.
     static constexpr size_t maxStateSize = 64 * 1024 * 1024;
 

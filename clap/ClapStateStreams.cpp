@@ -21,27 +21,38 @@ bool writeAll (const clap_ostream_t& stream, const void* data, size_t size)
 bool readAll (const clap_istream_t& stream, juce::MemoryBlock& destination, size_t maxSize)
 {
     constexpr size_t chunkSize = 4096;
-    char chunk[chunkSize];
     destination.reset();
+    size_t used = 0;
 
     try
     {
         for (;;)
         {
-            const auto result = stream.read (&stream, chunk, chunkSize);
+            // The block doubles as it fills, so a large state costs a few reallocations, not one
+            // per chunk; it never grows past what the size limit can use.
+            if (destination.getSize() < used + chunkSize)
+                destination.setSize (juce::jmin (juce::jmax (2 * destination.getSize(), used + chunkSize),
+                                                 maxSize + chunkSize));
+
+            const auto result = stream.read (&stream, static_cast<char*> (destination.getData()) + used, chunkSize);
             if (result < 0 || (uint64_t) result > chunkSize)
-                return false;
+                break;
             if (result == 0)
-                return destination.getSize() > 0;
-            if (destination.getSize() + (size_t) result > maxSize)
-                return false;
-            destination.append (chunk, (size_t) result);
+            {
+                destination.setSize (used);
+                return used > 0;
+            }
+            if (used + (size_t) result > maxSize)
+                break;
+            used += (size_t) result;
         }
     }
     catch (const std::bad_alloc&)
     {
-        return false;
     }
+
+    destination.reset();
+    return false;
 }
 
 } // namespace ClapStateStreams

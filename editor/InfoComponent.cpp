@@ -73,7 +73,7 @@ void InfoComponent::showRecord (const EnvironmentRecord& newRecord)
     photos[1].setImage (newRecord.picture2);
     photos[2].setImage (newRecord.picture3);
     map.setImage (newRecord.mapPicture);
-    map.link = newRecord.mapLink;
+    map.link = juce::URL (newRecord.mapLink); // JUCE's URL copy-assignment memcpy's from null when it has no post data
     title.setText (newRecord.name, juce::dontSendNotification);
     text.setText (newRecord.description, false);
     place.setText (newRecord.place, juce::dontSendNotification);

@@ -90,22 +90,29 @@ void XYPadComponent::mouseDrag (const juce::MouseEvent& event)
     moveFromMouse (event.position);
 }
 
+// The pointer moving over the pad changes only the halo: repaint when it appears or goes, not at
+// every motion event (a full pad repaint per event costs several percent of the message thread).
 void XYPadComponent::mouseMove (const juce::MouseEvent& event)
 {
+    const bool wasHovered = hovered;
     updateHover (event.getPosition());
-    repaint();
+
+    if (hovered != wasHovered)
+        repaint();
 }
 
 void XYPadComponent::mouseEnter (const juce::MouseEvent& event)
 {
-    updateHover (event.getPosition());
-    repaint();
+    mouseMove (event);
 }
 
 void XYPadComponent::mouseExit (const juce::MouseEvent&)
 {
-    hovered = false;
-    repaint();
+    if (hovered)
+    {
+        hovered = false;
+        repaint();
+    }
 }
 
 void XYPadComponent::recordTrailPoint()

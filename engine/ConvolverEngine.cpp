@@ -309,14 +309,11 @@ void ConvolverEngine::setBlockSizes (double hostBlock)
         headBlockSize = 128;
         tailBlockSize = juce::jmax (tailBlockMinimum, 256);
     }
-    else if (b <= 1)
-    {
-        headBlockSize = 1;
-        tailBlockSize = tailBlockMinimum;
-    }
     else
     {
-        headBlockSize = nextPowerOfTwo (b);
+        // Hosts that announce tiny blocks still get a head of minHeadBlockSize: a head of a few
+        // samples costs a whole FFT per sample, far slower than real time.
+        headBlockSize = juce::jmax (minHeadBlockSize, nextPowerOfTwo (juce::jmax (1, b)));
         tailBlockSize = juce::jmax (tailBlockMinimum, 2 * headBlockSize);
     }
 

@@ -23,6 +23,8 @@
 // nothing); `loaded` false keeps process() away from everything; `ready` false keeps it away
 // from the convolvers. Before a load on another thread the audio side calls markUnloaded();
 // a rebuild is started only by the audio side, which clears `ready` before it starts the worker.
+// A load first cancels a running rebuild (which would hold `busy`), and only a load sets
+// `loaded`: an unload during a rebuild sticks.
 // The engine owns its convolvers, its format manager and all buffers; a replaced convolver is destroyed
 // at once on the thread that replaces it.
 #pragma once
@@ -54,6 +56,7 @@ public:
     static constexpr double maxIrSeconds = 60.0;           // IR length at its own rate
     static constexpr int maxFileChannels = 64;             // channels a file may declare
     static constexpr int maxHostBlockSize = 65536;         // larger host blocks are capped
+    static constexpr int minHeadBlockSize = 64;            // smaller host blocks still get this head
     static constexpr int defaultScratchSize = 4096;        // samples per process() chunk
 
     /** [message] Registers WAV (default), AIFF and Ogg Vorbis and creates two empty convolvers. */
@@ -71,7 +74,7 @@ public:
     /** [loader] Loads an IR from a buffer (channels 0 and 1 are used). fadeInLength: a linear
         fade-in in samples; normalisationGain <= 0 asks for automatic normalisation. With
         useSettings the preparation job shapes it with `irSettings`; without, it is only
-        resampled. hostBlockSize sets the convolvers' head block (negative: 128). */
+        resampled. hostBlockSize sets the convolvers' head block (negative: 128; at least 64). */
     bool loadImpulseResponse (const juce::AudioBuffer<float>& ir, int fadeInLength, bool useSettings,
                               double irSampleRate, double hostSampleRate, double hostBlockSize,
                               float normalisationGain, const ImpulseResponseSettings& irSettings = {});
@@ -176,7 +179,7 @@ private:
     void cancelJob();
 
     // Waits while `busy` is set, at most 15 x 110 ms; with claim, takes it by compare-and-
-    // exchange. False on time-out (or when the worker is asked to exit while waiting).
+    // exchange. False on time-out (or when the calling thread is asked to exit while waiting).
     bool waitWhileBusy (bool claim);
     bool isWorkerThread() const;
     bool shouldExit() const;

@@ -61,6 +61,34 @@ void ControlProtocol::applyLockState (bool locked)
     updateLockIconVisibility();
 }
 
+void ControlProtocol::setParameterLockEnabled (bool enabled)
+{
+    parameterLockEnabled = enabled;
+    updateLockIconVisibility();
+}
+
+void ControlProtocol::setRandomLockEnabled (bool enabled)
+{
+    randomLockEnabled = enabled;
+
+    if (! enabled)
+        randomLocked = false;
+}
+
+void ControlProtocol::setRandomLocked (bool locked)
+{
+    if (randomLockEnabled)
+        randomLocked = locked;
+}
+
+void ControlProtocol::setMidiLearnEnabled (bool enabled)
+{
+    midiLearnEnabled = enabled;
+
+    if (! enabled)
+        midiLearnState = midiIdle;
+}
+
 //==============================================================================
 std::unique_ptr<juce::Drawable> ControlProtocol::makeLockMenuIcon (bool locked) const
 {

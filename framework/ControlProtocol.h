@@ -43,12 +43,15 @@ namespace torvix
 class ControlProtocol : public juce::ActionBroadcaster, private juce::ComponentListener
 {
 public:
-    /** Item ids of the right-click menu. Buttons and knobs use the defaults; the choice box
-        numbers its lock and learn items from 5. */
+    /** Item ids of the right-click menu. Buttons and knobs use the defaults; the boxes keep 1..4
+        for their random-lock items and number their lock and learn items from 5. */
     struct MenuIds
     {
         int lock = 1, unlock = 2, lockAll = 3, unlockAll = 4;
         int learn = 5, stopLearning = 6, removeCc = 7;
+
+        /** The boxes' ids: the defaults moved up by four, after the random-lock items. */
+        static MenuIds afterRandomLockItems() noexcept { return { 5, 6, 7, 8, 9, 10, 11 }; }
     };
 
     /** The knob's "Edit Value" item, which only the knob offers. */
@@ -93,6 +96,18 @@ public:
     virtual void setLocked (bool shouldBeLocked);
 
     void setLeftHandedMouse (bool shouldSwap) noexcept { leftHandedMouse = shouldSwap; }
+
+    /** Offers the lock items or not, then applies the badge rule (so false hides the badge). */
+    void setParameterLockEnabled (bool enabled);
+
+    /** Lets randomLocked follow the lock; false also clears randomLocked. */
+    void setRandomLockEnabled (bool enabled);
+
+    /** Sets randomLocked, but only while the random lock is enabled. */
+    void setRandomLocked (bool locked);
+
+    /** Offers the MIDI-learn items or not; false also ends any learning (state idle). */
+    void setMidiLearnEnabled (bool enabled);
 
     /** Refills the menu: the lock items at the top level, or the "Parameter Lock" and
         "MIDI Learn" sub-menus when MIDI learn is on. */

@@ -1,5 +1,6 @@
 #include "PluginNotifications.h"
 
+#include "SafeFiles.h"
 #include "XmlText.h"
 
 namespace torvix
@@ -171,11 +172,10 @@ void PluginNotifications::parseNewsFile()
     juce::Array<NotificationItem> parsed;
     bool needsAttention = false;
 
-    if (cacheFile.existsAsFile() && cacheFile.getSize() <= maxReplyBytes)
+    // Only a regular file is read: a FIFO in its place would block the processor's construction.
+    if (juce::MemoryBlock bytes; SafeFiles::readRegularFile (cacheFile, bytes, (size_t) maxReplyBytes))
     {
-        juce::MemoryBlock bytes;
         juce::String text;
-        cacheFile.loadFileAsData (bytes);
 
         if (const auto root = XmlText::toText (bytes.getData(), bytes.getSize(), text) ? parseDocument (text) : nullptr)
         {

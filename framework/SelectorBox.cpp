@@ -11,11 +11,7 @@ namespace
 {
 ControlProtocol::MenuIds selectorMenuIds()
 {
-    ControlProtocol::MenuIds ids;
-    ids.lock = 5;
-    ids.unlock = 6;
-    ids.lockAll = 7;
-    ids.unlockAll = 8;
+    auto ids = ControlProtocol::MenuIds::afterRandomLockItems();
     ids.learn = ids.stopLearning = ids.removeCc = -1;   // no MIDI learn here
     return ids;
 }
@@ -144,20 +140,6 @@ void SelectorBox::listMenuResult (int result)
 
 //==================================================================================================
 // Lock menu
-
-void SelectorBox::setParameterLockEnabled (bool enabled)
-{
-    parameterLockEnabled = enabled;
-    updateLockIconVisibility();
-}
-
-void SelectorBox::setRandomLockEnabled (bool enabled)
-{
-    randomLockEnabled = enabled;
-
-    if (! enabled)
-        randomLocked = false;
-}
 
 void SelectorBox::setLockIconStyle (int style)
 {

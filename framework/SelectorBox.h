@@ -38,8 +38,6 @@ public:
     /** Selects a position as the list does: slider, shown choice, list ticks, change message. */
     void selectPosition (int position);
 
-    void setParameterLockEnabled (bool enabled);
-    void setRandomLockEnabled (bool enabled);
     void setLockIconStyle (int style);
 
     /** The menus' modal callbacks; they do nothing once the box has been deleted. */

@@ -11,19 +11,6 @@ constexpr float chevronHoverAlpha = 0.42f;
 constexpr float chevronFlashAlpha = 0.9f;
 constexpr int chevronFadeMs = 70;
 
-ControlProtocol::MenuIds boxMenuIds()
-{
-    ControlProtocol::MenuIds ids;
-    ids.lock = 5;
-    ids.unlock = 6;
-    ids.lockAll = 7;
-    ids.unlockAll = 8;
-    ids.learn = 9;
-    ids.stopLearning = 10;
-    ids.removeCc = 11;
-    return ids;
-}
-
 // The parameter's plain value: the choice index of a choice parameter.
 float plainValueOf (const juce::AudioProcessorParameter& parameter)
 {
@@ -52,7 +39,7 @@ juce::MouseEvent withModifiers (const juce::MouseEvent& e, juce::ModifierKeys mo
 
 TorvixBox::TorvixBox()
     : juce::ComboBox (juce::String()),
-      ControlProtocol (static_cast<juce::Component&> (*this), boxMenuIds())
+      ControlProtocol (static_cast<juce::Component&> (*this), MenuIds::afterRandomLockItems())
 {
     lockPicture = juce::ImageCache::getFromMemory (BinaryData::lock_png, BinaryData::lock_pngSize);
     attachLockIcon (false);
@@ -83,14 +70,8 @@ void TorvixBox::setup (juce::AudioProcessorParameter* parameterToUse, int x, int
     setJustificationType (juce::Justification::centred);
     setScrollWheelEnabled (true);
 
-    parameterLockEnabled = parameter != nullptr;
-    if (parameter == nullptr)
-        lockIcon.setVisible (false);
-    updateLockIconVisibility();
-
-    randomLockEnabled = parameter != nullptr;
-    if (parameter == nullptr)
-        randomLocked = false;
+    setParameterLockEnabled (parameter != nullptr);
+    setRandomLockEnabled (parameter != nullptr);
 
     lastSyncedId = -1;
     syncFromParameter (true);
@@ -415,38 +396,6 @@ void TorvixBox::setLocked (bool locked)
     updateLockIconVisibility();
 }
 
-void TorvixBox::setParameterLockEnabled (bool enabled)
-{
-    parameterLockEnabled = enabled;
-
-    if (! enabled)
-        lockIcon.setVisible (false);
-
-    updateLockIconVisibility();
-}
-
-void TorvixBox::setRandomLockEnabled (bool enabled)
-{
-    randomLockEnabled = enabled;
-
-    if (! enabled)
-        randomLocked = false;
-}
-
-void TorvixBox::setRandomLocked (bool locked)
-{
-    if (randomLockEnabled)
-        randomLocked = locked;
-}
-
-void TorvixBox::setMidiLearnEnabled (bool enabled)
-{
-    midiLearnEnabled = enabled;
-
-    if (! enabled)
-        midiLearnState = midiIdle;
-}
-
 void TorvixBox::setMidiLearnCC (int cc)
 {
     if (cc != midiCC)
@@ -589,12 +538,6 @@ void TorvixBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 
 //==================================================================================================
 // Layout and appearance
-
-void TorvixBox::visibilityChanged()
-{
-    juce::ComboBox::visibilityChanged();
-    updateLockIconVisibility();
-}
 
 void TorvixBox::lookAndFeelChanged()
 {

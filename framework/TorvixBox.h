@@ -73,12 +73,8 @@ public:
 
     void updateItemImage();
 
-    // Lock and learn state
+    // Lock and learn state (the switches are ControlProtocol's)
     void setLocked (bool locked) override;
-    void setParameterLockEnabled (bool enabled);
-    void setRandomLockEnabled (bool enabled);
-    void setRandomLocked (bool locked);
-    void setMidiLearnEnabled (bool enabled);
     void setMidiLearnCC (int cc);
     void setLockIconPosition (int x, int y);
     void setLockIconStyle (int style);
@@ -92,7 +88,6 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void visibilityChanged() override;
     void lookAndFeelChanged() override;
     juce::MouseCursor getMouseCursor() override;
     void resized() override;

@@ -191,12 +191,6 @@ void TorvixButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         setToggleState (false, juce::sendNotification);
 }
 
-void TorvixButton::visibilityChanged()
-{
-    juce::ImageButton::visibilityChanged();
-    updateLockIconVisibility();
-}
-
 void TorvixButton::lookAndFeelChanged()
 {
     juce::ImageButton::lookAndFeelChanged();

@@ -59,7 +59,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void visibilityChanged() override;
     void lookAndFeelChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
 

@@ -516,38 +516,6 @@ void TorvixKnob::handleMenuResult (int itemId)
         ControlProtocol::handleMenuResult (itemId);
 }
 
-void TorvixKnob::setParameterLockEnabled (bool enabled)
-{
-    parameterLockEnabled = enabled;
-
-    if (! enabled)
-        lockIcon.setVisible (false);
-
-    updateLockIconVisibility();
-}
-
-void TorvixKnob::setRandomLockEnabled (bool enabled)
-{
-    randomLockEnabled = enabled;
-
-    if (! enabled)
-        randomLocked = false;
-}
-
-void TorvixKnob::setRandomLocked (bool locked)
-{
-    if (randomLockEnabled)
-        randomLocked = locked;
-}
-
-void TorvixKnob::setMidiLearnEnabled (bool enabled)
-{
-    midiLearnEnabled = enabled;
-
-    if (! enabled)
-        midiLearnState = midiIdle;
-}
-
 void TorvixKnob::setMidiLearnCC (int cc)
 {
     midiCC = cc;
@@ -565,12 +533,6 @@ void TorvixKnob::setLockIconPosition (int x, int y)
 
 //==================================================================================================
 // Appearance
-
-void TorvixKnob::visibilityChanged()
-{
-    juce::Slider::visibilityChanged();
-    updateLockIconVisibility();
-}
 
 void TorvixKnob::lookAndFeelChanged()
 {

@@ -122,10 +122,6 @@ public:
     void setLabelEditable (bool editable);
     void setValueFont (const juce::Font& font);
     void stepFrame (bool forwards);
-    void setParameterLockEnabled (bool enabled);
-    void setRandomLockEnabled (bool enabled);
-    void setRandomLocked (bool locked);
-    void setMidiLearnEnabled (bool enabled);
     void setMidiLearnCC (int cc);
     void setLockIconPosition (int x, int y);
 
@@ -148,7 +144,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void visibilityChanged() override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
 

@@ -1,6 +1,7 @@
 #include "ConvolverIRloader.h"
 
 #include "AudioFileChecks.h"
+#include "SafeFiles.h"
 
 #include <cmath>
 
@@ -55,6 +56,10 @@ ConvolverIRloader::~ConvolverIRloader()
 
 bool ConvolverIRloader::loadFile (const juce::File& file)
 {
+    // Opening a FIFO or a device as a file can wait for ever.
+    if (! SafeFiles::isRegularFile (file))
+        return false;
+
     if (juce::FileInputStream header (file); ! header.openedOk() || ! riffChunksFitInFile (header))
         return false;
 

@@ -1,6 +1,11 @@
 #include "GlobalSettings.h"
 
+#include "SafeFiles.h"
 #include "XmlText.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace torvix
 {
@@ -52,33 +57,96 @@ juce::String doubleText (double value) { return juce::var (value).toString(); }
 // "nan" in a hand-edited file would pass every clamp; it reads as the default instead.
 double finiteOr (double value, double defaultValue) { return std::isnan (value) ? defaultValue : value; }
 
+// Our settings files hold a few dozen short values; anything far larger is not one of them.
+constexpr size_t maxSettingsFileBytes = 256 * 1024;
+
+juce::String escapedAttributeValue (const juce::String& value)
+{
+    juce::String escaped;
+    escaped.preallocateBytes (value.getNumBytesAsUTF8() + 16);
+
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '&':  escaped << "&amp;"; break;
+            case '<':  escaped << "&lt;"; break;
+            case '>':  escaped << "&gt;"; break;
+            case '"':  escaped << "&quot;"; break;
+            default:
+                if (c < 32)
+                    escaped << "&#" << (int) c << ';';
+                else
+                    escaped += c;
+        }
+    }
+
+    return escaped;
+}
+
+// The element with its attributes in case-insensitive alphabetical order (the first of equal
+// names wins). Built as text and parsed once: JUCE's element appends an attribute only after
+// searching for it, which is quadratic in their number.
+std::unique_ptr<juce::XmlElement> sortedByName (const juce::XmlElement& element)
+{
+    juce::NamedValueSet values;
+    values.setFromXmlAttributes (element);   // one walk of the attribute list
+
+    std::vector<std::pair<juce::String, juce::String>> attributes;
+    std::unordered_set<juce::String> seen;
+
+    for (const auto& value : values)
+    {
+        // The walk decodes "base64:" attributes into binary values; they are written back as found.
+        auto name = value.name.toString();
+        const auto* block = value.value.getBinaryData();
+
+        if (block != nullptr)
+            name = "base64:" + name;
+
+        if (seen.insert (name).second)
+            attributes.emplace_back (name, block != nullptr ? block->toBase64Encoding() : value.value.toString());
+    }
+
+    std::stable_sort (attributes.begin(), attributes.end(), [] (const auto& a, const auto& b)
+    {
+        return a.first.compareIgnoreCase (b.first) < 0;
+    });
+
+    juce::MemoryOutputStream text;
+    text << "<" << element.getTagName();
+
+    for (const auto& [name, value] : attributes)
+        text << " " << name << "=\"" << escapedAttributeValue (value) << "\"";
+
+    text << "/>";
+
+    if (auto sorted = XmlText::parseText (text.toString()))
+        return sorted;
+
+    return std::make_unique<juce::XmlElement> (element.getTagName());
+}
+
 void loadDocument (std::unique_ptr<juce::XmlElement>& held, const juce::File& file,
                    const juce::String& tag, bool sortAttributes)
 {
     if (! file.existsAsFile())
         file.create();
 
-    held = XmlText::parseFile (file);
+    // A file that is not a regular file, or far too large, is refused like a malformed one:
+    // the defaults apply, and the next save replaces it.
+    juce::MemoryBlock bytes;
+    held = SafeFiles::readRegularFile (file, bytes, maxSettingsFileBytes)
+               ? XmlText::parse (bytes.getData(), bytes.getSize())
+               : nullptr;
 
     if (held == nullptr)
         held = std::make_unique<juce::XmlElement> (tag);
 
-    if (! sortAttributes)
-        return;
-
-    juce::StringArray names;
-
-    for (int i = 0; i < held->getNumAttributes(); ++i)
-        names.add (held->getAttributeName (i));
-
-    names.sort (true);
-
-    auto sorted = std::make_unique<juce::XmlElement> (held->getTagName());
-
-    for (const auto& name : names)
-        sorted->setAttribute (name, held->getStringAttribute (name));
-
-    held = std::move (sorted);
+    if (sortAttributes)
+        held = sortedByName (*held);
 }
 } // namespace
 

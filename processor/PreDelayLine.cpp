@@ -13,6 +13,12 @@ void PreDelayLine::prepare (double newSampleRate) noexcept
     lastOutput[0] = lastOutput[1] = 0.0f;
 }
 
+void PreDelayLine::clear() noexcept
+{
+    ring.clear();
+    lastOutput[0] = lastOutput[1] = 0.0f;
+}
+
 void PreDelayLine::setDelaySeconds (float seconds) noexcept
 {
     const auto samples = (float) juce::jlimit (0.0, (double) mask, (double) seconds * sampleRate);

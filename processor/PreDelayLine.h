@@ -28,6 +28,9 @@ struct PreDelayLine
         outputs. [message] */
     void prepare (double newSampleRate) noexcept;
 
+    /** Silences the ring and the last outputs; the delay time is kept. [audio] */
+    void clear() noexcept;
+
     /** Sets the delay target to seconds x rate samples, limited to the ring. [audio] */
     void setDelaySeconds (float seconds) noexcept;
 

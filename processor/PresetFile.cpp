@@ -1,5 +1,6 @@
 #include "PresetFile.h"
 
+#include "SafeFiles.h"
 #include "XmlText.h"
 
 namespace
@@ -14,7 +15,7 @@ const juce::String failureMessage ("The preset could not be saved. Check that th
 
 bool firstBytesCarry (const juce::File& file, const char* marker)
 {
-    if (! file.existsAsFile() || file.getSize() <= 0)
+    if (! SafeFiles::isRegularFile (file) || file.getSize() <= 0)
         return false;
 
     juce::FileInputStream in (file);

@@ -5,6 +5,7 @@
 
 #include "QuirvaleEditor.h"
 #include "QuirvaleParameterTexts.h"
+#include "SafeFiles.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ namespace
     {
         const auto blank = samplesFolder.getChildFile ("blank.jpg");
 
-        if (blank.existsAsFile())
+        if (SafeFiles::isRegularFile (blank))
             return juce::ImageFileFormat::loadFrom (blank);
 
         juce::Image picture (juce::Image::ARGB, 300, 200, true);
@@ -225,7 +226,7 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
         sampleRate = newSampleRate;
 
-    blockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : 256;
+    blockSize = maximumExpectedSamplesPerBlock >= 1 ? juce::jmin (maximumExpectedSamplesPerBlock, maxPreparedBlockSize) : 256;
     prepareBuffers (blockSize);
 
     for (auto* parameter : getParameters())
@@ -309,6 +310,16 @@ void QuirvaleProcessor::reset()
         oversampler->reset();
 
     gestureCompressor.reset();
+
+    preDelay.clear();
+    roomGeometry.clearHistory();
+    tiltLowShelf.resetAndUpdate();
+    tiltHighShelf.resetAndUpdate();
+
+    // An engine in the middle of a rebuild keeps its cycle; its new convolvers start clean.
+    for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
+        if (engine->isLoaded() && ! engine->isRebuildPending())
+            engine->resetConvolvers();
 }
 
 void QuirvaleProcessor::setBypassed (bool shouldBypass)

@@ -56,9 +56,15 @@ public:
     bool hasEditor() const override { return true; }
     void setBypassed (bool shouldBypass) override;     // [audio] (or [message] from the watchdog)
 
+    /** Larger host blocks run through the chain in pieces of at most this many samples, so a huge
+        announced maximum costs neither time nor memory at preparation. */
+    static constexpr int maxPreparedBlockSize = 8192;
+
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override; // [message]
     void releaseResources() override {}
-    void reset() override;                             // [audio]
+    /** Clears every piece of the chain's audio history (delay lines, filters, convolvers, the
+        compressor), so nothing that came in before reaches the output afterwards. [audio] */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
 

@@ -6,6 +6,7 @@
 #include "QuirvaleParameterTexts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -45,6 +46,25 @@ namespace
             return parameter.getNextSmoothedValue();
 
         return i % lfoStride == 0 ? juce::jlimit (0.0f, 1.0f, fromLfo (depth)) : held;
+    }
+
+    // Input beyond +60 dBFS is limited to it: far louder than any real signal, and low enough that
+    // no stage of the chain can overflow.
+    constexpr float inputLimit = 1000.0f;
+
+    // What comes in from upstream: a NaN or an infinity becomes silence (one would otherwise
+    // poison every filter and convolver it reaches), a subnormal becomes 0, a huge value the limit.
+    void sanitiseInput (float* samples, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float magnitude = std::abs (samples[i]);
+
+            if (magnitude < std::numeric_limits<float>::min())
+                samples[i] = 0.0f;
+            else if (! (magnitude <= inputLimit))
+                samples[i] = magnitude <= std::numeric_limits<float>::max() ? std::copysign (inputLimit, samples[i]) : 0.0f;
+        }
     }
 
     // A view of samples [start, start + length) of the first two channels; no allocation.
@@ -175,6 +195,7 @@ void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int nu
 
 void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;   // the dry-only path computes here too
     const int ins = getTotalNumInputChannels(), outs = getTotalNumOutputChannels();
     const int n = buffer.getNumSamples();
 
@@ -182,8 +203,11 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         if (! buffer.hasBeenCleared())
             buffer.clear (channel, 0, n);
 
+    for (int channel = 0; channel < juce::jmin (ins, buffer.getNumChannels()); ++channel)
+        sanitiseInput (buffer.getWritePointer (channel), n);
+
     if (engineBufferA.getNumSamples() < 1)
-        return;   // not prepared yet: the host's audio passes unchanged
+        return;   // not prepared yet: the host's audio passes, cleaned as above
 
     // The message thread holds the gate only while it reloads after a long silence; the block
     // then carries the dry path instead of touching engines that are being replaced.

@@ -1,7 +1,7 @@
 // QuirvaleThread: the environment loader thread "EnvironmentIRThread". The environment switch
 // starts it from the audio thread once per switch; it loads the processor's current environment
-// once and ends. The processor owns it and stops it in its destructor (5000 ms); this destructor
-// waits without limit only if it is somehow still running then.
+// once and ends. The processor owns it and stops it in its destructor and before a preparation:
+// asked to exit, its load gives up at the engines' next check, and it is waited for, never killed.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -56,6 +56,13 @@ void RoomGeometry::prepare (double newSampleRate, int newBlockSize)
     updateTargets (clampedX, clampedY);
 }
 
+void RoomGeometry::clearHistory() noexcept
+{
+    delayLineLeft.reset();
+    delayLineRight.reset();
+    lowPass.reset (true);
+}
+
 void RoomGeometry::placeAt (float x, float y) noexcept
 {
     setPositionTargets (x, y);

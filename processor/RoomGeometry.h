@@ -25,6 +25,9 @@ struct RoomGeometry
         ear delays starting from 0 and the gains from 1. [message] while audio is stopped */
     void prepare (double newSampleRate, int newBlockSize);
 
+    /** Silences the delay lines and the low-pass; position, delays and gains are kept. [audio] */
+    void clearHistory() noexcept;
+
     /** Puts the whole stage at a position at once, without smoothing (clamped to the room),
         e.g. right after prepare with the position the parameters give. [audio] or [message]
         while audio is stopped */

@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include "SafeFiles.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -150,8 +152,10 @@ std::unique_ptr<juce::XmlElement> XmlText::parseBinaryWrapper (const void* data,
 
 std::unique_ptr<juce::XmlElement> XmlText::parseFile (const juce::File& file)
 {
+    // Far above any document of ours; only regular files, so a FIFO cannot block the read.
+    constexpr size_t maxDocumentBytes = 16 * 1024 * 1024;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! SafeFiles::readRegularFile (file, bytes, maxDocumentBytes))
         return {};
 
     return parse (bytes.getData(), bytes.getSize());

@@ -33,7 +33,8 @@ std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
     the wrapper is incomplete or its text is refused as above. [any] */
 std::unique_ptr<juce::XmlElement> parseBinaryWrapper (const void* data, size_t size);
 
-/** The document element of a file, or null when it cannot be read or parsed. [any] */
+/** The document element of a file, or null when it cannot be read (only regular files of at most
+    16 MiB are) or parsed. [any] */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
 } // namespace XmlText

@@ -23,8 +23,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIRVALE_BUILD_FUZZ=ON -DQUIRVALE_BUILD_BENCH=OFF >/dev/null
+configure_sanitizer_build address "$dir" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 
 run_target() {

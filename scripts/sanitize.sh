@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Sanitizer runs for CI: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # and the threaded tests under ThreadSanitizer. Expects the packages of scripts/setup.sh.
-#   bash scripts/sanitize.sh [address|thread]...   (default: both)
+#   bash scripts/sanitize.sh [--build-only] [address|thread]...   (default: both)
 # The address build is clang's libFuzzer build (build-fuzz, see scripts/fuzz.sh): the same
-# ASan + UBSan instrumentation, so the suite and the fuzz targets share one build.
+# ASan + UBSan instrumentation, so the suite and the fuzz targets share one build. The thread
+# build compiles only the targets its tests need. --build-only builds and runs nothing (CI
+# builds the next configuration while the previous one's tests run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sanitizer-env.sh
 export QUIRVALE_SANITIZED=1
+# The torture test runs briefly here (it has a whole Release run of its own).
+export QUIRVALE_TORTURE_SECONDS="${QUIRVALE_TORTURE_SECONDS:-3}"
 
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+    build_only=1
+    shift
+fi
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)
 
@@ -16,6 +25,7 @@ kinds=("$@")
 # processor's timers and loader threads, the notification thread; and every CLAP test (the
 # plug-in's main and audio threads).
 threaded='^(ConvolverEngine|ConvolverIRloader|GestureFiles|QuirvaleProcessor[A-Za-z]*|PluginNotifications[A-Za-z]*)\.'
+thread_targets=(engine_tests processor_tests framework_tests clap_bridge_tests clap_module_tests QuirvalePlugin)
 
 run_ctest() {
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
@@ -28,14 +38,15 @@ run_ctest() {
 for kind in "${kinds[@]}"; do
     if [ "$kind" = "address" ]; then
         dir="${FUZZ_BUILD:-build-fuzz}"
-        CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DQUIRVALE_BUILD_FUZZ=ON -DQUIRVALE_BUILD_BENCH=OFF
+        configure_sanitizer_build address "$dir"
+        cmake --build "$dir" -j"$(nproc)"
     else
         dir="build-$kind"
-        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DQUIRVALE_SANITIZE="$kind" -DQUIRVALE_BUILD_BENCH=OFF
+        configure_sanitizer_build "$kind" "$dir"
+        cmake --build "$dir" -j"$(nproc)" --target "${thread_targets[@]}"
     fi
-    cmake --build "$dir" -j"$(nproc)"
+    [ "$build_only" = "1" ] && continue
+
     if [ "$kind" = "thread" ]; then
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R "$threaded"
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L clap

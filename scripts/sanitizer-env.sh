@@ -1,8 +1,25 @@
 # Sourced by scripts/sanitize.sh and scripts/fuzz.sh from the project root: ccache settings for
-# JUCE and the sanitizer runtimes' options (stop at the first report, known system leaks).
+# JUCE, the sanitizer runtimes' options (stop at the first report, known system leaks) and the one
+# way both scripts configure a sanitizer build, so that they share its objects.
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$PWD"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+
+# configure_sanitizer_build address|thread <folder>
+# address: clang's libFuzzer build (ASan + UBSan, fuzz targets included); thread: gcc with TSan.
+# -O1 and line tables only (-g1): reports still name file and line, and the instrumented build
+# takes a third less time (and far less memory and disk) than at -O2 with full debug information.
+configure_sanitizer_build() {
+    local kind="$1" dir="$2"
+    local flags="-O1 -g1 -DNDEBUG"
+    local common=(-S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRVALE_BUILD_BENCH=OFF
+                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags")
+    if [ "$kind" = "address" ]; then
+        CC=clang CXX=clang++ cmake "${common[@]}" -DQUIRVALE_BUILD_FUZZ=ON
+    else
+        cmake "${common[@]}" -DQUIRVALE_SANITIZE="$kind"
+    fi
+}

@@ -345,6 +345,10 @@ TEST_F (QuirvalePluginWindowTest, AttachesGpuDrawingOnlyWhenSwitchedOnAndShowing
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display (run under Xvfb)";
+    // The system's GL driver keeps allocations it never frees and is unloaded before the leak
+    // check, so its reports cannot be suppressed by library name.
+    if (juce::SystemStats::getEnvironmentVariable ("QUIRVALE_SANITIZED", {}).isNotEmpty())
+        GTEST_SKIP() << "the GL driver's own allocations are reported as leaks under the sanitizers";
 
     // Off: nothing attaches, even when showing.
     editor->addToDesktop (0);

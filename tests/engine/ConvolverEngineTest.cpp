@@ -238,7 +238,8 @@ TEST (ConvolverEngine, BlockSizesFollowTheHostBlock)
 {
     struct Case { double hostBlock; int head, tail; };
     const Case cases[] = { { 480, 512, 8192 }, { 4096, 4096, 8192 }, { 8192, 8192, 16384 },
-                           { 16384, 16384, 32768 }, { 1, 1, 8192 }, { -1, 128, 8192 } };
+                           { 16384, 16384, 32768 }, { 1, 64, 8192 }, { 0, 64, 8192 }, { 16, 64, 8192 },
+                           { 100, 128, 8192 }, { -1, 128, 8192 } };
 
     for (const auto& c : cases)
     {

@@ -2,7 +2,6 @@
 
 #include "AboutWindow.h"
 #include "PanelTestSupport.h"
-#include "TorvixLookAndFeel.h"
 
 using panel_test::mouseEventAt;
 
@@ -11,15 +10,7 @@ namespace
 class AboutWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        editor.setLookAndFeel (&lookAndFeel);
-        editor.setSize (1000, 500);
-        editor.addChildComponent (about);
-        about.setBounds (editor.getLocalBounds());
-    }
-
-    void TearDown() override { editor.setLookAndFeel (nullptr); }
+    void SetUp() override { editor.hold (about); }
 
     juce::Point<int> card() const { return about.getCardPosition(); }
 
@@ -38,8 +29,7 @@ protected:
         about.mouseDown (event);
     }
 
-    torvix::TorvixLookAndFeel lookAndFeel;
-    panel_test::Backdrop editor;
+    panel_test::OverlayStage editor;
     AboutWindow about;
 };
 } // namespace
@@ -191,7 +181,7 @@ TEST_F (AboutWindowTest, Snapshot)
     panel_test::runMessageLoop (100);
     ASSERT_FLOAT_EQ (about.getAlpha(), 1.0f);
 
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
+    const auto image = editor.snapshot();
     panel_test::saveSnapshot (image, "about_window");
 
     // The card is light and the window around it untouched.
@@ -207,5 +197,5 @@ TEST_F (AboutWindowTest, Snapshot)
 
     clickLogo (6);
     panel_test::runMessageLoop (400);
-    panel_test::saveSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f), "about_window_bubble");
+    panel_test::saveSnapshot (editor.snapshot(), "about_window_bubble");
 }

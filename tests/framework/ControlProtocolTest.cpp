@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlProtocol.h"
+#include "TestAudioFiles.h"
 #include "TorvixLookAndFeel.h"
 
 using torvix::ControlProtocol;
@@ -310,10 +311,6 @@ TEST (ControlProtocolPicture, DISABLED_MenuSnapshot)
     g.fillRect (control.getBounds());
     g.drawImage (control.lockIcon.getImage(), control.lockIcon.getBounds().toFloat());
 
-    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile ("menu-snapshot.png"));
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (picture, stream);
+    ASSERT_TRUE (testfiles::writeImage (juce::File::getCurrentWorkingDirectory().getChildFile ("menu-snapshot.png"), picture));
     board.setLookAndFeel (nullptr);
 }

@@ -2,6 +2,8 @@
 // collects action messages, and saving snapshots for a look by eye.
 #pragma once
 
+#include "TestAudioFiles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace controltest
@@ -54,9 +56,6 @@ inline void saveSnapshot (const juce::Image& image, const juce::String& name)
     if (folder.isEmpty())
         return;
 
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    testfiles::writeImage (juce::File (folder).getChildFile (name + ".png"), image);
 }
 } // namespace controltest

@@ -3,7 +3,6 @@
 #include "NotificationEntry.h"
 #include "NotificationWindow.h"
 #include "PanelTestSupport.h"
-#include "TorvixLookAndFeel.h"
 
 using torvix::NotificationList;
 using torvix::NotificationWindow;
@@ -16,14 +15,9 @@ class NotificationWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        editor.setLookAndFeel (&lookAndFeel);
-        editor.setSize (1000, 500);
-        editor.addChildComponent (window);
-        window.setBounds (editor.getLocalBounds());
+        editor.hold (window);
         window.setAnchor (913, 15);
     }
-
-    void TearDown() override { editor.setLookAndFeel (nullptr); }
 
     void addRows (int count)
     {
@@ -33,8 +27,7 @@ protected:
 
     NotificationList& list() { return window.getList(); }
 
-    torvix::TorvixLookAndFeel lookAndFeel;
-    panel_test::Backdrop editor;
+    panel_test::OverlayStage editor;
     NotificationWindow window { 300 };
 };
 } // namespace
@@ -72,7 +65,9 @@ TEST_F (NotificationWindowTest, PanelSizeFollowsTheRowCount)
         EXPECT_EQ (list().getHeight(), 64 * c.rows) << c.rows;
         EXPECT_EQ (list().getWidth(), 282) << c.rows;
         if (c.scrollBar)
+        {
             EXPECT_TRUE (viewport.canScrollVertically()) << c.rows;
+        }
 
         for (int i = 0; i < c.rows; ++i)
         {
@@ -191,7 +186,7 @@ TEST_F (NotificationWindowTest, Snapshots)
     panel_test::runMessageLoop (100);
     ASSERT_FLOAT_EQ (window.getAlpha(), 1.0f);
 
-    const auto one = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
+    const auto one = editor.snapshot();
     panel_test::saveSnapshot (one, "notification_panel_1");
 
     // The overlay dims the window; the panel is light.
@@ -203,5 +198,5 @@ TEST_F (NotificationWindowTest, Snapshots)
     window.updateHeightForCount (1);
     list().getEntry (1)->mouseEnter (panel_test::mouseEventAt (*list().getEntry (1), { 10, 10 }));
     panel_test::runMessageLoop (100);
-    panel_test::saveSnapshot (editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f), "notification_panel_3");
+    panel_test::saveSnapshot (editor.snapshot(), "notification_panel_3");
 }

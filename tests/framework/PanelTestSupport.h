@@ -1,6 +1,10 @@
 // Helpers for the panel and menu tests: synthetic mouse events, running the message loop while
-// fades finish, and saving component snapshots as PNG files for a visual check.
+// fades finish, saving component snapshots as PNG files for a visual check, and a stand-in for
+// the editor window that holds an overlay.
 #pragma once
+
+#include "TestAudioFiles.h"
+#include "TorvixLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,15 +27,9 @@ inline void runMessageLoop (int milliseconds)
 // Writes the picture next to the test executable, under "snapshots", and returns the file.
 inline juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory().getChildFile ("snapshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getParentDirectory().getChildFile ("snapshots").getChildFile (name + ".png");
+    testfiles::writeImage (file, image);
     return file;
 }
 
@@ -48,5 +46,27 @@ struct Backdrop : juce::Component
         for (int x = 40; x < getWidth(); x += 160)
             g.fillEllipse ((float) x, 200.0f, 90.0f, 90.0f);
     }
+};
+
+// The editor window as an overlay sees it: a 1000 x 500 backdrop with the product's
+// look-and-feel. Declare it before the overlay, so that the overlay goes first.
+struct OverlayStage
+{
+    ~OverlayStage() { backdrop.setLookAndFeel (nullptr); }
+
+    // Adds the overlay as a hidden child covering the whole window.
+    void hold (juce::Component& overlay)
+    {
+        backdrop.setLookAndFeel (&lookAndFeel);
+        backdrop.setSize (1000, 500);
+        backdrop.addChildComponent (overlay);
+        overlay.setBounds (backdrop.getLocalBounds());
+    }
+
+    // The whole window at twice its size.
+    juce::Image snapshot() { return backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 2.0f); }
+
+    torvix::TorvixLookAndFeel lookAndFeel;
+    Backdrop backdrop;
 };
 } // namespace panel_test

@@ -5,6 +5,8 @@
 #include "TemporaryDataHome.h"
 #include "TestHttpServer.h"
 
+#include <sys/stat.h>
+
 using torvix::PluginNotifications;
 
 namespace
@@ -113,6 +115,20 @@ TEST_F (PluginNotificationsTest, StaleCacheIsNotRead)
 
     EXPECT_EQ (service->getNumNotifications(), 0);
     EXPECT_EQ (server.getRequestCount(), 1);
+}
+
+TEST_F (PluginNotificationsTest, FifoInPlaceOfTheCacheIsNotRead)
+{
+    // Opening it for reading would wait for a writer, inside the processor's constructor.
+    ASSERT_TRUE (cacheFile().getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (cacheFile().getFullPathName().toRawUTF8(), 0644), 0);
+    server.setReply ({ 404, "missing" });
+
+    auto service = makeService();
+    service->refresh();
+    finishFetch (*service);
+
+    EXPECT_EQ (service->getNumNotifications(), 0);
 }
 
 TEST_F (PluginNotificationsTest, MissingCacheIsCreatedEmpty)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TorvixCircularButton.h"
+#include "TestAudioFiles.h"
 #include "TorvixLookAndFeel.h"
 #include "TorvixSwitch.h"
 
@@ -387,10 +388,6 @@ TEST (TorvixButtonPicture, DISABLED_ButtonSnapshot)
         board.paintEntireComponent (g, false);
     }
 
-    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile ("button-snapshot.png"));
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (picture, stream);
+    ASSERT_TRUE (testfiles::writeImage (juce::File::getCurrentWorkingDirectory().getChildFile ("button-snapshot.png"), picture));
     board.setLookAndFeel (nullptr);
 }

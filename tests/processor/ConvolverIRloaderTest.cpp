@@ -4,6 +4,8 @@
 #include "TestAudioFiles.h"
 #include "TemporaryFolderTest.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -61,7 +63,7 @@ struct GestureFiles : TemporaryFolderTest
 };
 } // namespace
 
-TEST_F (GestureFiles, UnreadableEmptyTruncatedAndHugeFilesLoadNothing)
+TEST_F (GestureFiles, UnreadableEmptyTruncatedHugeAndSpecialFilesLoadNothing)
 {
     loader.prepare (rate, block, -1, true);
 
@@ -93,7 +95,13 @@ TEST_F (GestureFiles, UnreadableEmptyTruncatedAndHugeFilesLoadNothing)
     const auto tooLong = folder.getChildFile ("e.wav");
     testfiles::writeWav (tooLong, 1, (int) (31 * 8000), 8000.0, [] (int, int) { return 0.0f; });
 
-    for (const auto& file : { flac, empty, headerOnly, huge, tooLong, folder.getChildFile ("missing.wav") })
+    // A FIFO would block the open until a writer comes; a folder is no file either.
+    const auto fifo = folder.getChildFile ("f.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto directory = folder.getChildFile ("g.wav");
+    ASSERT_TRUE (directory.createDirectory());
+
+    for (const auto& file : { flac, empty, headerOnly, huge, tooLong, folder.getChildFile ("missing.wav"), fifo, directory })
     {
         EXPECT_FALSE (loader.loadFile (file)) << file.getFileName();
         EXPECT_FALSE (loader.engine.isLoaded()) << file.getFileName();
@@ -197,6 +205,36 @@ TEST_F (GestureFiles, LoaderThreadSwitchWaitsForTheLoad)
             juce::Thread::sleep (1);
     }
     EXPECT_EQ (loader.switchState, 0);
+    EXPECT_EQ (loader.currentIndex.load(), 1);
+    EXPECT_TRUE (loader.engine.isLoaded());
+}
+
+// While the host renders offline a switch loads inside its block: it takes the fades' audio
+// and no more, and never leaves the wet path silent while a thread loads.
+TEST_F (GestureFiles, OfflineSwitchLoadsInsideTheBlock)
+{
+    files.add (impulse ("first.wav", 0));
+    files.add (impulse ("second.wav", 3));
+    loader.prepare (rate, block, 0, false);
+    loader.nonRealtime = true;
+
+    LinearRamp mix;
+    mix.jumpTo (1.0f);
+    loader.requestedIndex = 1;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    int blocks = 0, loadingBlocks = 0;
+    for (; blocks < 2000 && (loader.switchState != 0 || loader.currentIndex.load() != 1); ++blocks)
+    {
+        buffer = ramp (block);
+        loader.process (buffer, block, mix);
+        EXPECT_FALSE (loader.isThreadRunning());
+        loadingBlocks += loader.switchState == 3 ? 1 : 0;
+    }
+
+    // Fade-out 0.1 s and fade-in 0.04 s: 27 blocks of 256 at 48 kHz, and the block that loads.
+    EXPECT_LE (blocks, 30);
+    EXPECT_LE (loadingBlocks, 1);
     EXPECT_EQ (loader.currentIndex.load(), 1);
     EXPECT_TRUE (loader.engine.isLoaded());
 }

@@ -4,6 +4,8 @@
 #include "TestAudioFiles.h"
 #include "TemporaryFolderTest.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 struct SamplesFolder : TemporaryFolderTest
@@ -132,4 +134,48 @@ TEST_F (SamplesFolder, SymbolicLinkLoopsEndAndEachFolderIsListedOnce)
     EXPECT_EQ (result.entries.size(), 1);
     for (const auto& e : result.entries)
         EXPECT_EQ (e.name, "Hit");
+}
+
+TEST_F (SamplesFolder, OnlyRegularFilesInsideTheFolderAreListed)
+{
+    touch ("Hit.wav");
+    touch ("Kit/Snare.wav");
+
+    // A link to "/" would walk the whole system (and /proc without end); a link to a file
+    // outside is outside too. A link to a file inside counts.
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (folder.getChildFile ("Root"), true));
+    const juce::TemporaryFile outside (".wav");
+    ASSERT_TRUE (outside.getFile().replaceWithText (""));
+    ASSERT_TRUE (outside.getFile().createSymbolicLink (folder.getChildFile ("Outside.wav"), true));
+    ASSERT_TRUE (folder.getChildFile ("Kit/Snare.wav").createSymbolicLink (folder.getChildFile ("Alias.wav"), true));
+
+    // FIFOs named like a gesture or a picture would block the open of the scan or the load.
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Hit.png").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("blank.jpg").getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto result = GestureScan::scan (folder, 0);
+    EXPECT_EQ (names (result), juce::StringArray ({ "Alias", "Hit", "Snare" }));
+    for (const auto& e : result.entries)
+        EXPECT_TRUE (e.picture.isNull()) << e.name;
+}
+
+TEST_F (SamplesFolder, DeepAndWideTreesAreScannedWithinBounds)
+{
+    // A chain of folders deeper than the walk goes, and more files than the list keeps.
+    juce::String deep;
+    for (int level = 0; level < 40; ++level)
+        deep += "d/";
+    touch (deep + "TooDeep.wav");
+    touch ("d/Shallow.wav");
+
+    for (int i = 0; i < 2100; ++i)
+        touch ("Many/Take " + juce::String (i) + ".wav");
+
+    const auto result = GestureScan::scan (folder, 0);
+    EXPECT_EQ (result.entries.size(), 2000);
+    EXPECT_EQ (result.entries[0].name, "Shallow");        // natural order: "Shallow" < "Take 0"
+    EXPECT_EQ (result.entries[1].name, "Take 0");
+    EXPECT_EQ (result.entries[1999].name, "Take 1998");
+    EXPECT_FALSE (names (result).contains ("TooDeep"));
 }

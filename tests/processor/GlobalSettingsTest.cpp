@@ -4,6 +4,8 @@
 #include "GlobalSettings.h"
 #include "TemporaryDataHome.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 class GlobalSettingsTest : public ::testing::Test
@@ -142,6 +144,55 @@ TEST_F (GlobalSettingsTest, MalformedFileGivesDefaultsAndIsOverwrittenBySave)
     EXPECT_EQ (settings.loadSettings (true)->getTagName(), "Quirvale_GLOBAL_SETTINGS");
     ASSERT_TRUE (settings.saveSettings());
     EXPECT_NE (juce::parseXML (productFile()), nullptr);
+}
+
+TEST_F (GlobalSettingsTest, ManyAttributesLoadSortedAndValuesSurviveALoadSaveCycle)
+{
+    // 12,000 attributes (about 180 KB), in reverse order, and a value that needs escaping.
+    juce::MemoryOutputStream text;   // grows geometrically, unlike a String
+    text << "<?xml version=\"1.0\"?><Quirvale_GLOBAL_SETTINGS";
+    for (int i = 11999; i >= 0; --i)
+        text << " k" << juce::String (i).paddedLeft ('0', 5) << "=\"" << i << "\"";
+    const auto accent = juce::String::fromUTF8 ("\xc3\xa9");
+    text << " WindowSize=\"1.5\" Odd=\"a&amp;b &lt;c&gt; &quot;d&quot;&#10;&#9;" << accent << "\"/>";
+    productFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (productFile().replaceWithText (text.toString()));
+
+    auto* doc = settings.loadSettings (true);
+    ASSERT_EQ (doc->getNumAttributes(), 12002);
+    EXPECT_EQ (doc->getAttributeName (0), "k00000");
+    EXPECT_EQ (doc->getAttributeName (11999), "k11999");
+    EXPECT_EQ (doc->getAttributeName (12000), "Odd");
+    EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.5);
+
+    const auto odd = "a&b <c> \"d\"\n\t" + accent;
+    EXPECT_EQ (doc->getStringAttribute ("Odd"), odd);
+    ASSERT_TRUE (settings.saveSettings());
+    EXPECT_EQ (settings.loadSettings (true)->getStringAttribute ("Odd"), odd);
+}
+
+TEST_F (GlobalSettingsTest, OversizedAndSpecialFilesAreRefusedKeepingTheDefaults)
+{
+    // Far larger than any settings file: refused as corrupt, and replaced by the next save.
+    juce::MemoryOutputStream text;   // grows geometrically, unlike a String
+    text << "<Quirvale_GLOBAL_SETTINGS WindowSize=\"1.5\"";
+    for (int i = 0; i < 40000; ++i)
+        text << " k" << i << "=\"1\"";
+    text << "/>";
+    productFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (productFile().replaceWithText (text.toString()));
+
+    EXPECT_DOUBLE_EQ (settings.getDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_EQ (settings.loadSettings (true)->getNumAttributes(), 0);
+    settings.setDouble ("WindowSize", 1.25, true);
+    EXPECT_LT (productFile().getSize(), 1000);
+
+    // A FIFO in place of the maker-wide file would block the read until a writer comes.
+    const auto makerFile = juce::File (settings.getGlobalSettingsFile());
+    ASSERT_TRUE (makerFile.deleteFile());
+    ASSERT_EQ (::mkfifo (makerFile.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_FALSE (settings.getGlobalBool ("OV-LHMouse", false));
+    EXPECT_EQ (settings.loadGlobalSettings (true)->getTagName(), "ORVALIS_GLOBAL_SETTINGS");
 }
 
 TEST_F (GlobalSettingsTest, UnwritableDataFolderMakesSavesFailQuietly)

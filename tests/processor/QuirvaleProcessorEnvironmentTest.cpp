@@ -226,16 +226,23 @@ TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheReque
 //==================================================================================================
 namespace
 {
-/** Renders `seconds` of noise with an Environment change at 1.0 s and an ER change at 2.5 s,
-    offline or paced in real time; returns the output and the blocks spent waiting for the load. */
+/** A render of noise with an Environment change at 1.0 s and an ER change later. */
 struct Render
 {
     juce::AudioBuffer<float> output;
-    int waitingBlocks = 0;
-    int preparedLength = 0;
+    int switchBlocks = 0;    // blocks the switch spent waiting for the load
+    int rebuildBlocks = 0;   // blocks an engine spent rebuilding
+    int erBlock = -1;        // the block before which ER changed
+    int numBlocks = 0;
+    int preparedLength = 0;  // longest prepared response, samples
 };
 
-Render renderWithChanges (bool offline, double seconds)
+constexpr int environmentBlock = 100;   // 1.0 s
+
+/** Offline, or paced in real time. The real-time render chooses when ER changes (half a second
+    after its switch and the new response have settled) and how long it runs; the offline render
+    repeats those. */
+Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
 {
     ProcessorHarness p;
     p->params.decay->setValue (0.0f);   // short responses: the renders meet again soon after a change
@@ -243,27 +250,52 @@ Render renderWithChanges (bool offline, double seconds)
     p->setNonRealtime (offline);
     p.prepare (2, 2, 48000.0, block);
 
-    const int numBlocks = (int) (seconds * 48000.0) / block;
     Render render;
-    render.output = noise (2, numBlocks * block, 77);
+    render.erBlock = erBlock;
+    const int maxBlocks = 60 * 100;
+    render.output = noise (2, maxBlocks * block, 77);   // the same input whatever the length
     juce::MidiBuffer midi;
     const auto start = std::chrono::steady_clock::now();
+    int settledAt = -1;
 
-    for (int b = 0; b < numBlocks; ++b)
+    for (int b = 0; numBlocks > 0 ? b < numBlocks : b < maxBlocks; ++b)
     {
-        if (b == 100)
+        if (b == environmentBlock)
             p->params.environment->setValue (choiceValue (2, 32));
-        if (b == 250)
+        if (b == render.erBlock)
             p->params.er->setValue (0.3f);
 
         juce::AudioBuffer<float> view (render.output.getArrayOfWritePointers(), 2, b * block, block);
         p->processBlock (view, midi);
-        render.waitingBlocks += p->switchState == 3 ? 1 : 0;
-        render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
-                                            p->engineB.getPreparedBuffer().getNumSamples());
+        render.numBlocks = b + 1;
+        render.switchBlocks += p->switchState == 3 ? 1 : 0;
+        // (Only what other threads may read while a load or a rebuild runs.)
+        render.rebuildBlocks += (p->engineA.isRebuilding() || p->engineB.isRebuilding()) ? 1 : 0;
 
         if (! offline)
             std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / 48000));
+
+        // Choosing: ER changes once the switch and the new response have passed, and the render
+        // ends once the rebuild and its response have passed too.
+        const bool settled = b > environmentBlock && p->switchState == 0 && ! p->engineA.isRebuildPending()
+                             && ! p->engineB.isRebuildPending();
+        if (numBlocks > 0 || ! settled)
+            settledAt = -1;
+        else if (settledAt < 0)
+            settledAt = b;
+
+        if (settled)   // nothing loads or rebuilds now
+            render.preparedLength = juce::jmax (render.preparedLength, p->engineA.getPreparedBuffer().getNumSamples(),
+                                                p->engineB.getPreparedBuffer().getNumSamples());
+
+        const int tailBlocks = render.preparedLength / block + 50;
+        if (numBlocks < 0 && settledAt >= 0 && b >= settledAt + tailBlocks)
+        {
+            if (render.erBlock < 0)
+                render.erBlock = b + 1, settledAt = -1;
+            else
+                break;
+        }
     }
 
     return render;
@@ -271,30 +303,33 @@ Render renderWithChanges (bool offline, double seconds)
 }
 
 // A bounce sounds as playback did: offline, the loads and rebuilds complete inside the blocks that
-// need them, so the render differs from a real-time-paced one only around the two changes, for
-// the fades, the real-time render's wait for the load and one response length; it spends no
-// block waiting for a load beyond the block that loads.
+// need them, so the render differs from a real-time-paced one only after the two changes, for
+// the fades, the real-time render's wait and one response length; it spends no block waiting for
+// a load beyond the block that loads, and none waiting for a rebuild.
 TEST (QuirvaleProcessorEnvironment, AnOfflineRenderMatchesARealTimeRenderOutsideTheChanges)
 {
-    const double seconds = 4.5;
-    const auto offline = renderWithChanges (true, seconds);
-    const auto realTime = renderWithChanges (false, seconds);
+    const auto realTime = renderWithChanges (false);
+    ASSERT_GT (realTime.erBlock, environmentBlock);
+    ASSERT_LT (realTime.numBlocks, 60 * 100);
+    const auto offline = renderWithChanges (true, realTime.erBlock, realTime.numBlocks);
 
-    EXPECT_LE (offline.waitingBlocks, 1);   // the block of the load itself, after the fade-out
+    EXPECT_LE (offline.switchBlocks, 1);   // the block of the load itself, after the fade-out
+    EXPECT_EQ (offline.rebuildBlocks, 0);
     ASSERT_GT (offline.preparedLength, 0);
 
-    // The real time render's wait stands for its rebuild's wait too (both are loads of a pair).
-    const double settle = 0.125 + 0.075 + 0.05 + (realTime.waitingBlocks * block + offline.preparedLength) / 48000.0 + 0.1;
-    const auto nearAChange = [settle] (int i)
+    // Fades and countdowns take under 0.25 s; then the real-time wait and one response length.
+    const int extra = (int) (0.25 * 48000.0) + offline.preparedLength;
+    const int switchEnd = environmentBlock * block + realTime.switchBlocks * block + extra;
+    const int rebuildEnd = realTime.erBlock * block + realTime.rebuildBlocks * block + extra;
+    const auto nearAChange = [&] (int i)
     {
-        const double t = i / 48000.0;
-        return (t >= 1.0 && t < 1.0 + settle) || (t >= 2.5 && t < 2.5 + settle);
+        return (i >= environmentBlock * block && i < switchEnd) || (i >= realTime.erBlock * block && i < rebuildEnd);
     };
-    ASSERT_LT (2.5 + settle, seconds);
+    ASSERT_LT (rebuildEnd, realTime.numBlocks * block);
 
     int differing = 0;
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < offline.output.getNumSamples(); ++i)
+        for (int i = 0; i < realTime.numBlocks * block; ++i)
             if (std::abs (offline.output.getSample (channel, i) - realTime.output.getSample (channel, i)) > 1.0e-4f)
             {
                 ++differing;
@@ -380,4 +415,53 @@ TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillA
     }
 
     EXPECT_EQ (watch.kills.load(), 0);
+}
+
+// A Bypass switch resets the engines' convolvers at whatever point their rebuild is; each rebuild
+// still ends with the new ER shape (the level during the rebuild is checked on the engine, and
+// the old behaviour dropped the rebuild when the reset came before the worker started).
+TEST (QuirvaleProcessorEnvironment, ABypassSwitchDuringARebuildKeepsTheNewShape)
+{
+    ProcessorHarness reference;
+    reference->params.er->setValue (0.2f);
+    reference.prepare (2, 2, 48000.0, block);
+    const auto& expected = reference->engineA.getPreparedBuffer();
+
+    using Engine = torvix::ConvolverEngine;
+    for (const auto state : { Engine::begin, Engine::suspending, Engine::rebuilding, Engine::resuming })
+    {
+        SCOPED_TRACE (state);
+        ProcessorHarness p;
+        p.prepare (2, 2, 48000.0, block);
+        p.run (noise (2, 4800), block);
+        p->params.er->setValue (0.2f);
+
+        // Into bypass at that state and straight back (a finished bypass holds the chain, and
+        // with it the rebuild): two resets in a row.
+        bool switched = false;
+        for (int i = 0; i < 2000 && (! switched || p->engineA.isRebuildPending()); ++i)
+        {
+            p.run (noise (2, block, i), block);
+
+            if (switched && p->params.bypass->getValue() < 0.5f)
+                p->params.bypass->setValue (1.0f);
+
+            if (! switched && p->engineA.getRebuildState() == state)
+            {
+                p->params.bypass->setValue (0.0f);
+                switched = true;
+            }
+
+            if (p->engineA.isRebuilding())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        ASSERT_TRUE (switched);
+        ASSERT_FALSE (p->engineA.isRebuildPending());
+        const auto& actual = p->engineA.getPreparedBuffer();
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+        for (int channel = 0; channel < actual.getNumChannels(); ++channel)
+            for (int i = 0; i < actual.getNumSamples(); i += 97)
+                ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << i;
+    }
 }

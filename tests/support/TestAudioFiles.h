@@ -34,17 +34,22 @@ inline bool writeWav (const juce::File& file, int numChannels, int numSamples, d
     return writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
 }
 
-/** Writes a PNG or JPEG (by extension) of the given size filled with one colour. */
-inline bool writePicture (const juce::File& file, int width, int height, juce::Colour colour = juce::Colours::red)
+/** Writes the image as PNG or JPEG (by extension), replacing the file and making its folder. */
+inline bool writeImage (const juce::File& file, const juce::Image& image)
 {
     file.deleteFile();
     file.getParentDirectory().createDirectory();
 
-    juce::Image image (juce::Image::RGB, width, height, true);
-    image.clear (image.getBounds(), colour);
-
     auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file);
     juce::FileOutputStream out (file);
     return format != nullptr && out.openedOk() && format->writeImageToStream (image, out);
+}
+
+/** Writes a PNG or JPEG (by extension) of the given size filled with one colour. */
+inline bool writePicture (const juce::File& file, int width, int height, juce::Colour colour = juce::Colours::red)
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+    return writeImage (file, image);
 }
 } // namespace testfiles

@@ -14,13 +14,13 @@
 
 TEST (DamagedState, CutShortStatesAreRefusedAndChangeNothing)
 {
-    auto& module = sharedModule();
-    if (module == nullptr)
-        GTEST_SKIP() << sharedModulePath << " is not built";
-    ASSERT_TRUE (module->isLoaded()) << module->getError();
+    const clap_plugin_entry_t* entry = nullptr;
+    openSharedEntry (entry);
+    if (entry == nullptr)
+        return;
 
     ClapTestHost host;
-    const auto* plugin = createFirstPlugin (*module->getEntry(), host.clapHost());
+    const auto* plugin = createFirstPlugin (*entry, host.clapHost());
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->init (plugin));
     const auto* state = pluginExtension<clap_plugin_state_t> (plugin, CLAP_EXT_STATE);

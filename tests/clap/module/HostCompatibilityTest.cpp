@@ -105,11 +105,9 @@ protected:
 
     void SetUp() override
     {
-        auto& module = sharedModule();
-        if (module == nullptr)
-            GTEST_SKIP() << sharedModulePath << " is not built";
-        ASSERT_TRUE (module->isLoaded()) << module->getError();
-        entry = module->getEntry();
+        openSharedEntry (entry);
+        if (entry == nullptr)
+            return;
         plugin = createFirstPlugin (*entry, host.clapHost());
         ASSERT_NE (plugin, nullptr);
         ASSERT_TRUE (host.initPlugin (plugin));

@@ -23,14 +23,7 @@ const char* const modulePath = sharedModulePath;
 class Module : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto& module = sharedModule();
-        if (module == nullptr)
-            GTEST_SKIP() << modulePath << " is not built";
-        ASSERT_TRUE (module->isLoaded()) << module->getError();
-        entry = module->getEntry();
-    }
+    void SetUp() override { openSharedEntry (entry); }
 
     void TearDown() override
     {

@@ -1,10 +1,11 @@
 // Torture test of the built Quirvale.clap through the test host. Rounds at random sample rates
 // (8 kHz to 384 kHz) and maximum block sizes (1 to 16384) run an audio thread that processes
-// blocks of random length (some above the announced maximum) with automation of every parameter,
-// NaN and infinite values included, and environment and gesture changes every few blocks, while
+// blocks of random length (some above the announced maximum; some rounds announce up to 2^31 - 1)
+// with NaN, infinite, huge and subnormal input samples now and then, automation of every
+// parameter, NaN and infinite values included, and environment and gesture changes every few blocks, while
 // the main thread saves and loads states, opens and closes the editor and pumps its timers.
 // Between rounds the plug-in is deactivated and activated again.
-// Checked: every output sample is finite; nothing crashes or hangs (a watchdog aborts the program
+// Checked: every output sample is finite and not subnormal; nothing crashes or hangs (a watchdog aborts the program
 // when the main thread stops making progress); the audio thread takes no mutex lock in any block
 // but those of the convolvers' far-tail hand-over, which waits on an event by design (any other
 // lock fails the test with the call stack where it was taken); in each round's quiet phase the
@@ -147,11 +148,9 @@ class Torture : public testing::Test
 protected:
     void SetUp() override
     {
-        auto& module = sharedModule();
-        if (module == nullptr)
-            GTEST_SKIP() << sharedModulePath << " is not built";
-        ASSERT_TRUE (module->isLoaded()) << module->getError();
-        entry = module->getEntry();
+        openSharedEntry (entry);
+        if (entry == nullptr)
+            return;
 
         const char* seedText = std::getenv ("QUIRVALE_TORTURE_SEED");
         seed = seedText != nullptr ? (uint32_t) std::strtoul (seedText, nullptr, 10) : std::random_device {}();
@@ -270,6 +269,19 @@ protected:
         }
     }
 
+    static float hostileSample (std::mt19937& random)
+    {
+        switch (random() % 6)
+        {
+            case 0:  return std::numeric_limits<float>::quiet_NaN();
+            case 1:  return std::numeric_limits<float>::infinity();
+            case 2:  return -std::numeric_limits<float>::infinity();
+            case 3:  return 3.0e38f;
+            case 4:  return -3.0e38f;
+            default: return std::numeric_limits<float>::denorm_min() * (float) (1 + random() % 1000);
+        }
+    }
+
     static double hostileValue (const Parameter& p, std::mt19937& random)
     {
         const auto pick = random() % 100;
@@ -349,7 +361,9 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
         // The round's configuration, drawn on the main thread.
         const double rate = random() % 10 < 3 ? std::uniform_real_distribution<double> (8000.0, 384000.0) (random)
                                               : commonRates[random() % std::size (commonRates)];
-        const auto maxFrames = (uint32_t) std::lround (std::exp (std::uniform_real_distribution<double> (0.0, std::log (16384.0)) (random)));
+        // One round in eight announces a legal but absurd maximum; the blocks stay within the buffers.
+        const auto maxFrames = random() % 8 == 0 ? (random() % 2 == 0 ? 0x7fffffffu : (1u << 22))
+                                                 : (uint32_t) std::lround (std::exp (std::uniform_real_distribution<double> (0.0, std::log (16384.0)) (random)));
         const bool inPlace = random() % 2 == 0;
         const uint32_t audioSeed = (uint32_t) random();
         const std::string round = "rate " + std::to_string (rate) + ", max block " + std::to_string (maxFrames)
@@ -382,13 +396,17 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
             for (long block = 0; mode != AudioMode::stop; ++block)
             {
                 const bool quiet = mode == AudioMode::quiet;
-                uint32_t frames = 1 + (uint32_t) (audioRandom() % maxFrames);
-                if (! quiet && audioRandom() % 20 == 0)
+                uint32_t frames = 1 + (uint32_t) (audioRandom() % std::min (maxFrames, hostBufferFrames));
+                if (! quiet && audioRandom() % 20 == 0 && maxFrames < hostBufferFrames)
                     frames = std::min (hostBufferFrames, maxFrames + 1 + (uint32_t) (audioRandom() % hostBufferFrames));
 
                 for (uint32_t c = 0; c < 2; ++c)
                     for (uint32_t i = 0; i < frames; ++i)
                         buffers.in (c)[i] = noise (audioRandom) * 0.5f;
+
+                // Now and then upstream sends garbage: a NaN, an infinity, a huge or a subnormal sample.
+                if (! quiet && audioRandom() % 6 == 0)
+                    buffers.in (audioRandom() % 2)[audioRandom() % frames] = hostileSample (audioRandom);
 
                 events.clear();
                 outEvents.clear();
@@ -415,9 +433,11 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
                 plugin->process (plugin, &process);
                 AudioThreadWatch::watchCallingThread (false, false);
 
-                for (uint32_t c = 0; c < 2; ++c)
+                // A block above the maximum is refused, its buffers left as they were.
+                for (uint32_t c = 0; c < (frames <= maxFrames ? 2u : 0u); ++c)
                     for (uint32_t i = 0; i < frames; ++i)
-                        if (! std::isfinite (buffers.out (c)[i]) && ! report.nonFinite.exchange (true))
+                        if ((! std::isfinite (buffers.out (c)[i]) || std::fpclassify (buffers.out (c)[i]) == FP_SUBNORMAL)
+                            && ! report.nonFinite.exchange (true))
                             report.firstNonFinite = "block " + std::to_string (block) + " of " + std::to_string (frames)
                                                     + " frames, channel " + std::to_string (c) + ", sample " + std::to_string (i);
                 ++report.blocks;
@@ -515,7 +535,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
         plugin->deactivate (plugin);
         host.pumpMainThread();
 
-        EXPECT_FALSE (report.nonFinite) << "non-finite output at " << report.firstNonFinite;
+        EXPECT_FALSE (report.nonFinite) << "non-finite or subnormal output at " << report.firstNonFinite;
         EXPECT_GT (report.blocks, 0);
         ++rounds;
         if (HasFailure())

@@ -1,4 +1,5 @@
 #include "BridgeFixture.h"
+#include "ClapJuceWrapper.h"
 
 #include <cmath>
 #include <thread>
@@ -58,6 +59,39 @@ TEST_F (Process, MoreInputsThanOutputsLeavesTheHostInputsUntouched)
     host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
     EXPECT_EQ (mock->channelsAtLastProcess, 2);
     EXPECT_FLOAT_EQ (inputsOnly.in (0)[7], 0.8f);
+}
+
+TEST_F (Process, HugeMaximumBlocksNeedNoHugeSpareChannels)
+{
+    // A legal 2^31 - 1 maximum must not allocate for it; a long block with inputs beyond the
+    // outputs then runs through the processor in pieces of the spare channels' size.
+    plugin->deactivate (plugin);
+    activate (48000.0, 0x7fffffffu);
+
+    constexpr int frames = 3 * ClapJuceWrapper::maxSpareFrames + 100;
+    HostAudioBuffers inputsOnly (frames, 2, 0, false);
+    for (int i = 0; i < frames; ++i)
+        inputsOnly.in (1)[i] = (float) i;
+
+    std::vector<int> pieceLengths;
+    bool inputsArrived = true;
+    int position = 0;
+    mock->onProcess = [&] (juce::AudioBuffer<float>& buffer)
+    {
+        pieceLengths.push_back (buffer.getNumSamples());
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            inputsArrived = inputsArrived && buffer.getSample (1, i) == (float) (position + i) * mock->wetAtLastProcess;
+        position += buffer.getNumSamples();
+    };
+
+    auto process = inputsOnly.makeProcess (frames, inEvents, outEvents);
+    host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
+    mock->onProcess = nullptr;
+
+    const int piece = ClapJuceWrapper::maxSpareFrames;
+    EXPECT_EQ (pieceLengths, (std::vector<int> { piece, piece, piece, 100 }));
+    EXPECT_TRUE (inputsArrived);
+    EXPECT_EQ (inputsOnly.in (1)[frames - 1], (float) (frames - 1));
 }
 
 TEST_F (Process, HostValuesAreSanitisedBeforeTheyReachParameters)

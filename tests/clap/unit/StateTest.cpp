@@ -2,6 +2,7 @@
 
 #include "ClapMemoryStreams.h"
 #include "ClapStateStreams.h"
+#include <cstring>
 
 class State : public BridgeTest
 {
@@ -100,6 +101,22 @@ TEST (ClapStateStreams, ReadingStopsAtTheSizeCap)
     ClapMemoryIStream again (std::vector<unsigned char> (1000, 'x'), 64);
     EXPECT_TRUE (ClapStateStreams::readAll (again.stream, destination, 1000));
     EXPECT_EQ (destination.getSize(), 1000u);
+}
+
+TEST (ClapStateStreams, LargeStatesArriveWholeAndInOrder)
+{
+    std::vector<unsigned char> bytes (3 * 1024 * 1024 + 17);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (unsigned char) (i * 7 + i / 4096);
+
+    for (const size_t perRead : { size_t (4096), size_t (1000) })
+    {
+        ClapMemoryIStream in (bytes, perRead);
+        juce::MemoryBlock destination;
+        ASSERT_TRUE (ClapStateStreams::readAll (in.stream, destination, bytes.size())) << perRead;
+        ASSERT_EQ (destination.getSize(), bytes.size());
+        EXPECT_EQ (std::memcmp (destination.getData(), bytes.data(), bytes.size()), 0) << perRead;
+    }
 }
 
 class Extensions : public BridgeTest
