@@ -189,20 +189,30 @@ TEST_F (Gui, EmbedsTheEditorInTheHostsX11Window)
     EXPECT_EQ (std::make_pair ((uint32_t) attributes.width, (uint32_t) attributes.height), size());
     XFree (children);
 
-    if (auto* image = XGetImage (display, parent, 0, 0, 1000, 500, AllPlanes, ZPixmap))
+    // Without a compositor XGetImage reads what is on screen, and other tests may map windows on
+    // the same display at the same place: raise ours and look again until nothing covers it.
+    int red = 0, editor = 0;
+    for (int attempt = 0; attempt < 40 && (editor == 0 || red > 0); ++attempt)
     {
-        int red = 0, editor = 0;
-        for (int y = 0; y < 500; y += 5)
-            for (int x = 0; x < 1000; x += 5)
-            {
-                const auto pixel = XGetPixel (image, x, y) & 0xffffff;
-                red += pixel == 0xff0000 ? 1 : 0;
-                editor += pixel == (juce::Colours::darkblue.getARGB() & 0xffffff) ? 1 : 0;
-            }
-        EXPECT_EQ (red, 0);
-        EXPECT_GT (editor, 0) << "the editor was not drawn";
-        XDestroyImage (image);
+        XRaiseWindow (display, parent);
+        XSync (display, False);
+        host.pumpMainThread();
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        red = editor = 0;
+        if (auto* image = XGetImage (display, parent, 0, 0, 1000, 500, AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < 500; y += 5)
+                for (int x = 0; x < 1000; x += 5)
+                {
+                    const auto pixel = XGetPixel (image, x, y) & 0xffffff;
+                    red += pixel == 0xff0000 ? 1 : 0;
+                    editor += pixel == (juce::Colours::darkblue.getARGB() & 0xffffff) ? 1 : 0;
+                }
+            XDestroyImage (image);
+        }
     }
+    EXPECT_EQ (red, 0);
+    EXPECT_GT (editor, 0) << "the editor was not drawn";
 
     gui->destroy (plugin);
     XDestroyWindow (display, parent);
