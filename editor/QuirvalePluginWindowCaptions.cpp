@@ -76,6 +76,15 @@ void QuirvalePluginWindow::addSectionButtons (int section, juce::Rectangle<int> 
             setUpHeaderButton (gestureEnableButton, params.gestureEnable, at (38), 0);
             setUpHeaderButton (gesturePlayButton, nullptr, at (142), 4);
             gesturePlayButton.setClickingTogglesState (true);
+            // Auditions the selected gesture file; the loader ends the audition by itself.
+            gesturePlayButton.onClick = [this]
+            {
+                auto& loader = quirvaleProcessor->gestureLoader;
+                const bool on = gesturePlayButton.getToggleState();
+                if (on)
+                    loader.previewPosition = 0;
+                loader.previewing = on;
+            };
             break;
 
         case 4:   // MASTER

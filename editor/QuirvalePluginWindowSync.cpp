@@ -77,6 +77,9 @@ void QuirvalePluginWindow::comboBoxChanged (juce::ComboBox* comboBox)
         return;
     }
 
+    if (box == &gestureBox)
+        quirvaleProcessor->gestureLoader.previewing = false;   // choosing a gesture ends the audition
+
     if (box->getSelectedId() == 0)
         return;
 
@@ -176,6 +179,7 @@ void QuirvalePluginWindow::timerCallback (int timerId)
 
     gestureDisabledOverlay.setVisible (! isOn (processor.params.gestureEnable));
     topBarButtons[notificationsButton].setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+    gesturePlayButton.setToggleState (processor.gestureLoader.previewing.load(), juce::dontSendNotification);
 
     // A state load replaced the processor's lock list: show its locks.
     if (processor.lockedParameterNames != appliedLockNames)

@@ -537,3 +537,25 @@ TEST_F (WindowBehaviour, ADroppedFileIsCopiedIntoUserAndSelected)
     EXPECT_FALSE (user.getChildFile ("D.wav").exists());
     EXPECT_EQ (problems.size(), 1);
 }
+
+TEST_F (WindowBehaviour, ThePlayButtonAuditionsTheGestureUntilTheLoaderOrTheBoxEndsIt)
+{
+    ASSERT_NE (w, nullptr);
+    auto& loader = processor.gestureLoader;
+    loader.previewPosition = 1234;
+
+    w->gesturePlayButton.setToggleState (true, juce::dontSendNotification);
+    w->gesturePlayButton.onClick();
+    EXPECT_TRUE (loader.previewing.load());
+    EXPECT_EQ (loader.previewPosition.load(), 0);
+
+    // The loader ends the audition: the button follows at the next refresh.
+    loader.previewing = false;
+    refresh();
+    EXPECT_FALSE (w->gesturePlayButton.getToggleState());
+
+    // Choosing a gesture ends a running audition.
+    loader.previewing = true;
+    w->comboBoxChanged (&w->gestureBox);
+    EXPECT_FALSE (loader.previewing.load());
+}
