@@ -193,11 +193,9 @@ TEST (QuirvaleProcessorEnvironment, ASwitchDuringARebuildEndsWithTheNewEnvironme
     EXPECT_FALSE (p->engineA.isRebuildPending() || p->engineB.isRebuildPending());
 }
 
-// An engine slowed on purpose (a rebuild of its response stretched eight times) does not hold the
-// switch: the load cancels the rebuild and the switch ends with the requested pair.
-TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheRequestedEnvironment)
+// Shaping whose rebuild takes long: the response stretched eight times.
+static ImpulseResponseSettings slowRebuildSettings()
 {
-    SwitchHarness p;
     ImpulseResponseSettings slow;
     slow.gain = 1.0f;
     slow.stretch = 0.0f;
@@ -208,7 +206,15 @@ TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheReque
     slow.fadeOut = 1.0f;
     slow.fadeOutCurve = 0.5f;
     slow.filterType = 0;
-    p->engineA.setSettings (slow, true);
+    return slow;
+}
+
+// An engine slowed on purpose (a rebuild of its response stretched eight times) does not hold the
+// switch: the load cancels the rebuild and the switch ends with the requested pair.
+TEST (QuirvaleProcessorEnvironment, ASwitchWhileAnEngineIsSlowedEndsWithTheRequestedEnvironment)
+{
+    SwitchHarness p;
+    p->engineA.setSettings (slowRebuildSettings(), true);
 
     for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
         p.stepAndCheckDry (200 + i);
@@ -358,17 +364,7 @@ struct ThreadKillWatch : juce::Logger
 // Starts a rebuild of engine A's response stretched eight times and runs blocks until it runs.
 bool startSlowRebuild (ProcessorHarness& p)
 {
-    ImpulseResponseSettings slow;
-    slow.gain = 1.0f;
-    slow.stretch = 0.0f;
-    slow.start = 0.0f;
-    slow.end = 1.0f;
-    slow.fadeIn = 0.0f;
-    slow.fadeInCurve = 0.5f;
-    slow.fadeOut = 1.0f;
-    slow.fadeOutCurve = 0.5f;
-    slow.filterType = 0;
-    p->engineA.setSettings (slow, true);
+    p->engineA.setSettings (slowRebuildSettings(), true);
 
     for (int i = 0; i < 200 && ! p->engineA.isRebuilding(); ++i)
         p.step (block);
