@@ -780,7 +780,8 @@ TEST (ConvolverEngine, AConvolverResetAtEachRebuildStateKeepsTheFadesAndTheNewSh
                 resetDone = true;
             }
 
-            if (resetDone && engine.isRebuilding())
+            // Give the worker time: on a slow build the blocks would otherwise run out before it ends.
+            if (engine.isRebuilding())
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
 
