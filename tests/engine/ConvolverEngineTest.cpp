@@ -1,4 +1,5 @@
 #include "ConvolverEngine.h"
+#include "ThreadKillWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -156,19 +157,6 @@ namespace
 
         return engine.isRebuilding() && engine.getRebuildState() == ConvolverEngine::rebuilding;
     }
-
-    // Counts JUCE's "killing thread by force" messages while it exists.
-    struct ThreadKillWatch : juce::Logger
-    {
-        std::atomic<int> kills { 0 };
-        ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
-        ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override
-        {
-            if (message.containsIgnoreCase ("killing thread"))
-                ++kills;
-        }
-    };
 
     double millisecondsSince (std::chrono::steady_clock::time_point start)
     {

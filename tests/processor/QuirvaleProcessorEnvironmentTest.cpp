@@ -1,4 +1,5 @@
 #include "QuirvaleProcessorTestSupport.h"
+#include "ThreadKillWatch.h"
 
 #include <thread>
 
@@ -348,18 +349,6 @@ TEST (QuirvaleProcessorEnvironment, AnOfflineRenderMatchesARealTimeRenderOutside
 //==================================================================================================
 namespace
 {
-// Counts JUCE's "killing thread by force" messages while it exists.
-struct ThreadKillWatch : juce::Logger
-{
-    std::atomic<int> kills { 0 };
-    ThreadKillWatch()           { juce::Logger::setCurrentLogger (this); }
-    ~ThreadKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override
-    {
-        if (message.containsIgnoreCase ("killing thread"))
-            ++kills;
-    }
-};
 
 // Starts a rebuild of engine A's response stretched eight times and runs blocks until it runs.
 bool startSlowRebuild (ProcessorHarness& p)
