@@ -11,14 +11,19 @@ void XYPadComponent::setPosition (float newX, float newY)
 {
     newX = juce::jlimit (0.0f, 1.0f, newX);
     newY = juce::jlimit (0.0f, maximumY, newY);
+    moveTo (newX, newY);
+}
 
+bool XYPadComponent::moveTo (float newX, float newY)
+{
     if (newX == x && newY == y)
-        return;
+        return false;
 
     x = newX;
     y = newY;
     recordTrailPoint();
     repaint();
+    return true;
 }
 
 void XYPadComponent::setMorph (float value)
@@ -50,13 +55,9 @@ void XYPadComponent::updateHover (juce::Point<int> mouse)
 
 void XYPadComponent::applyUserPosition (float newX, float newY)
 {
-    if (newX == x && newY == y)
+    if (! moveTo (newX, newY))
         return;
 
-    x = newX;
-    y = newY;
-    recordTrailPoint();
-    repaint();
     sendChangeMessage();
 
     if (onChange)

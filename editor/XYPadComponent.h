@@ -59,6 +59,7 @@ private:
 
     void updateHover (juce::Point<int> mouse);
     void moveFromMouse (juce::Point<float> mouse);
+    bool moveTo (float newX, float newY);   // false when the position is unchanged
     void applyUserPosition (float newX, float newY);
     void recordTrailPoint();
 
