@@ -628,6 +628,7 @@ bool ConvolverEngine::finishPreparation (bool installed, Purpose purpose)
     if (installed)
     {
         progress = 9.0;
+        preparedLength = preparedBuffer.getNumSamples();
 
         // Only a load makes the engine loaded: a rebuild keeps an unload that came meanwhile.
         if (purpose == Purpose::load)

@@ -159,6 +159,8 @@ public:
 
     /** [audio, while loaded] The shaped IR at the host rate the convolvers were built from. */
     const juce::AudioBuffer<float>& getPreparedBuffer() const noexcept { return preparedBuffer; }
+    /** Length of the last installed response; a rebuild may replace the buffer meanwhile. [any] */
+    int getPreparedLength() const noexcept { return preparedLength.load(); }
     /** [audio, while loaded] Gain applied when the IR was stored. */
     double getNormalisationGain() const noexcept { return normalisationGain; }
     /** [audio, while loaded] Head and tail block sizes of the convolvers. */
@@ -205,6 +207,7 @@ private:
     void stepRebuildCycle();
     void runCountdown (int numSamples);
 
+    std::atomic<int> preparedLength { 0 };     // samples of the installed response
     std::atomic<int> rebuildRequested { 0 };   // set by cancelLoading, answered by process
     int rebuildCountdown = countdownIdle;      // samples until a rebuild begins
     int rebuildState = idle;

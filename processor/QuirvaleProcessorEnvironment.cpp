@@ -143,8 +143,7 @@ void QuirvaleProcessor::loadEnvironment (int index, bool force)
         // The prepared responses hold the ER/Decay window; the tail reports the whole window so
         // that a later, longer Decay is covered too.
         const auto window = juce::jmax (0.2f, settings.end - settings.start);
-        const auto longest = juce::jmax (engineA.getPreparedBuffer().getNumSamples(),
-                                         engineB.getPreparedBuffer().getNumSamples());
+        const auto longest = juce::jmax (engineA.getPreparedLength(), engineB.getPreparedLength());
         environmentTailSeconds = longest / (sampleRate * window);
         loadedEnvironment = index;
     }
