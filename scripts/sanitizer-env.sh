@@ -1,7 +1,7 @@
 # Sourced by scripts/sanitize.sh and scripts/fuzz.sh from the project root: ccache settings for
 # JUCE, the sanitizer runtimes' options (stop at the first report, known system leaks) and the one
 # way both scripts configure a sanitizer build, so that they share its objects.
-export CCACHE_SLOPPINESS=time_macros
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -12,11 +12,16 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 # address: clang's libFuzzer build (ASan + UBSan, fuzz targets included); thread: gcc with TSan.
 # -O1 and line tables only (-g1): reports still name file and line, and the instrumented build
 # takes a third less time (and far less memory and disk) than at -O2 with full debug information.
+# Where the Release build folder exists (scripts/setup.sh), its resources library is linked
+# instead of generating and compiling the same data again (the folder brings it up to date).
 configure_sanitizer_build() {
     local kind="$1" dir="$2"
     local flags="-O1 -g1 -DNDEBUG"
     local common=(-S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRVALE_BUILD_BENCH=OFF
                   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags")
+    if [ -f build/CMakeCache.txt ]; then
+        common+=(-DQUIRVALE_PREBUILT_RESOURCES="$PWD/build")
+    fi
     if [ "$kind" = "address" ]; then
         CC=clang CXX=clang++ cmake "${common[@]}" -DQUIRVALE_BUILD_FUZZ=ON
     else

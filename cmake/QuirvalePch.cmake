@@ -1,0 +1,36 @@
+# Precompiled JUCE headers. Every translation unit of ours includes JUCE's module headers, which
+# take most of its compile time; each target precompiles them once with its own flags.
+# AUDIO: the engine's modules (no GUI: the X11 headers that juce_gui_basics brings in define
+# macros such as None and Status). GUI: everything the processor, editor and bridge include.
+# TEST: GoogleTest and GoogleMock first, before X11's macros, as the test sources include them.
+option(QUIRVALE_PRECOMPILE_HEADERS "Precompile the JUCE headers of each target" ON)
+
+set(QUIRVALE_PCH_AUDIO
+    <juce_core/juce_core.h>
+    <juce_audio_basics/juce_audio_basics.h>
+    <juce_audio_formats/juce_audio_formats.h>
+    <juce_dsp/juce_dsp.h>)
+set(QUIRVALE_PCH_GUI
+    ${QUIRVALE_PCH_AUDIO}
+    <juce_events/juce_events.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_audio_processors/juce_audio_processors.h>)
+
+# quirvale_precompile_juce(<target> AUDIO|GUI [TEST])
+function(quirvale_precompile_juce target kind)
+    if(NOT QUIRVALE_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    set(headers)
+    if("TEST" IN_LIST ARGN)
+        list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    list(APPEND headers ${QUIRVALE_PCH_${kind}})
+    target_precompile_headers(${target} PRIVATE ${headers})
+    # ccache caches compilations that use a precompiled header only when GCC leaves a mark of
+    # it in the preprocessed output (with the sloppiness the build scripts set).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_LAUNCHER)
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+endfunction()
