@@ -43,7 +43,6 @@ QuirvalePluginWindow::QuirvalePluginWindow (QuirvaleProcessor& processor, Quirva
 QuirvalePluginWindow::~QuirvalePluginWindow()
 {
     stopTimer (refreshTimerId);
-    stopTimer (lockRestoreTimerId);
     openGLContext.detach();
 
     setLookAndFeel (nullptr);

@@ -75,8 +75,6 @@ public:
     static constexpr int baseWidth = 1000;
     static constexpr int baseHeight = 500;
     static constexpr int refreshTimerId = 0;
-    static constexpr int lockRestoreTimerId = 1;
-    static constexpr int lockRestoreDelayMs = 1000;
     static constexpr int screwCount = 20;
 
     QuirvalePluginWindow (QuirvaleProcessor& processor, QuirvaleEditor& editor);   // [message]

@@ -156,12 +156,6 @@ void QuirvalePluginWindow::showParametersOnPad (bool withModulation)
 
 void QuirvalePluginWindow::timerCallback (int timerId)
 {
-    if (timerId == lockRestoreTimerId)
-    {
-        stopTimer (lockRestoreTimerId);
-        return;
-    }
-
     if (timerId != refreshTimerId)
         return;
 
