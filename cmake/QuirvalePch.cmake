@@ -1,5 +1,7 @@
-# Precompiled JUCE headers. Every translation unit of ours includes JUCE's module headers, which
-# take most of its compile time; each target precompiles them once with its own flags.
+# Precompiled JUCE headers for clang builds (the sanitizer builds). Every translation unit of
+# ours includes JUCE's module headers, which take most of its compile time; each target
+# precompiles them once with its own flags. Not for GCC: its precompiled header of these modules
+# is over 300 MB, and loading it in every compilation costs about what parsing the headers does.
 # AUDIO: the engine's modules (no GUI: the X11 headers that juce_gui_basics brings in define
 # macros such as None and Status). GUI: everything the processor, editor and bridge include.
 # TEST: GoogleTest and GoogleMock first, before X11's macros, as the test sources include them.
@@ -19,7 +21,7 @@ set(QUIRVALE_PCH_GUI
 
 # quirvale_precompile_juce(<target> AUDIO|GUI [TEST])
 function(quirvale_precompile_juce target kind)
-    if(NOT QUIRVALE_PRECOMPILE_HEADERS)
+    if(NOT QUIRVALE_PRECOMPILE_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
     endif()
     set(headers)
@@ -28,9 +30,4 @@ function(quirvale_precompile_juce target kind)
     endif()
     list(APPEND headers ${QUIRVALE_PCH_${kind}})
     target_precompile_headers(${target} PRIVATE ${headers})
-    # ccache caches compilations that use a precompiled header only when GCC leaves a mark of
-    # it in the preprocessed output (with the sloppiness the build scripts set).
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_LAUNCHER)
-        target_compile_options(${target} PRIVATE -fpch-preprocess)
-    endif()
 endfunction()

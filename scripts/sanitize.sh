@@ -4,8 +4,7 @@
 #   bash scripts/sanitize.sh [--build-only] [address|thread]...   (default: both)
 # The address build is clang's libFuzzer build (build-fuzz, see scripts/fuzz.sh): the same
 # ASan + UBSan instrumentation, so the suite and the fuzz targets share one build. The thread
-# build compiles only the targets its tests need. --build-only builds and runs nothing (CI
-# builds the next configuration while the previous one's tests run).
+# build compiles only the targets its tests need. --build-only builds and runs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sanitizer-env.sh

@@ -9,7 +9,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 
 # configure_sanitizer_build address|thread <folder>
-# address: clang's libFuzzer build (ASan + UBSan, fuzz targets included); thread: gcc with TSan.
+# address: clang's libFuzzer build (ASan + UBSan, fuzz targets included); thread: clang with TSan.
 # -O1 and line tables only (-g1): reports still name file and line, and the instrumented build
 # takes a third less time (and far less memory and disk) than at -O2 with full debug information.
 # Where the Release build folder exists (scripts/setup.sh), its resources library is linked
@@ -25,6 +25,6 @@ configure_sanitizer_build() {
     if [ "$kind" = "address" ]; then
         CC=clang CXX=clang++ cmake "${common[@]}" -DQUIRVALE_BUILD_FUZZ=ON
     else
-        cmake "${common[@]}" -DQUIRVALE_SANITIZE="$kind"
+        CC=clang CXX=clang++ cmake "${common[@]}" -DQUIRVALE_SANITIZE="$kind"
     fi
 }
