@@ -81,6 +81,7 @@ void QuirvalePluginWindow::dropGestureFile (const juce::File& file)
     if (gestureType == nullptr || index < 0)
         return;
 
+    // A user's edit, like any other control's: hosts record automation only inside a gesture.
     gestureType->beginChangeGesture();
     gestureType->setValueNotifyingHost (gestureType->convertTo0to1 ((float) index));
     gestureType->endChangeGesture();
