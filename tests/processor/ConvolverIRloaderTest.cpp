@@ -4,6 +4,7 @@
 #include "TestAudioFiles.h"
 #include "TemporaryFolderTest.h"
 
+#include <atomic>
 #include <sys/stat.h>
 
 namespace
@@ -207,6 +208,47 @@ TEST_F (GestureFiles, LoaderThreadSwitchWaitsForTheLoad)
     EXPECT_EQ (loader.switchState, 0);
     EXPECT_EQ (loader.currentIndex.load(), 1);
     EXPECT_TRUE (loader.engine.isLoaded());
+}
+
+// A preparation while the loader thread loads waits for that load: both write the file buffer
+// and the engine, so the two must never run at once.
+TEST_F (GestureFiles, PreparationWaitsForARunningLoad)
+{
+    files.add (impulse ("first.wav", 0));
+    files.add (impulse ("second.wav", 3));
+    loader.prepare (rate, block, 0, false);
+
+    std::atomic<int> running { 0 };
+    std::atomic<bool> started { false }, overlapped { false };
+    loader.loadJob = [&] (int i)
+    {
+        if (++running > 1)
+            overlapped = true;
+        started = true;
+        juce::Thread::sleep (200);
+        if (juce::isPositiveAndBelow (i, files.size()))
+            loader.loadFile (files[i]);
+        --running;
+    };
+
+    LinearRamp mix;
+    mix.jumpTo (1.0f);
+    loader.requestedIndex = 1;
+
+    juce::AudioBuffer<float> buffer (2, block);
+    for (int n = 0; n < 2000 && ! started; ++n)
+    {
+        buffer.clear();
+        loader.process (buffer, block, mix);
+        juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (started.load());
+
+    loader.prepare (44100.0, block, 0, false);
+    EXPECT_FALSE (loader.isThreadRunning());
+    EXPECT_FALSE (overlapped.load());
+    EXPECT_TRUE (loader.engine.isLoaded());
+    loader.loadJob = nullptr;
 }
 
 // While the host renders offline a switch loads inside its block: it takes the fades' audio
