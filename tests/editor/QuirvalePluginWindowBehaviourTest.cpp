@@ -559,3 +559,25 @@ TEST_F (WindowBehaviour, ThePlayButtonAuditionsTheGestureUntilTheLoaderOrTheBoxE
     w->comboBoxChanged (&w->gestureBox);
     EXPECT_FALSE (loader.previewing.load());
 }
+
+TEST_F (WindowBehaviour, OpeningTheNotificationsShowsTheNewsAndClearsTheUnreadMark)
+{
+    ASSERT_NE (w, nullptr);
+    const auto cache = dataHome.getFolder().getChildFile ("Orvalis/Temp/News/Quirvale.ovn");
+    ASSERT_TRUE (cache.getParentDirectory().createDirectory());
+    ASSERT_TRUE (cache.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<OrvalisNews version=\"99.0.0\" kind=\"update\"/>\n"));
+    processor.notifications.parseNewsFile();
+    ASSERT_EQ (processor.notifications.getUnreadCount(), 1);
+
+    // The top bar takes the mark when it is built.
+    close();
+    open();
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->notificationBadge.count, 1);
+
+    w->showNotifications();
+    EXPECT_EQ (w->notificationWindow.getList().getNumEntries(), processor.notifications.getNumNotifications());
+    EXPECT_EQ (processor.notifications.getUnreadCount(), 0);
+    EXPECT_EQ (w->notificationBadge.count, 0);
+}
