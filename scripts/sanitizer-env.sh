@@ -1,6 +1,7 @@
 # Sourced by scripts/sanitize.sh and scripts/fuzz.sh from the project root: ccache settings for
 # JUCE, the sanitizer runtimes' options (stop at the first report, known system leaks) and the one
 # way both scripts configure a sanitizer build, so that they share its objects.
+# The sanitizer builds precompile headers: ccache caches such compilations only with these.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
