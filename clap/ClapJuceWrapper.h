@@ -70,6 +70,7 @@ private:
     void startMainThreadServices() noexcept;
     bool implementsTimerSupport() const noexcept override { return true; }
     void onTimer (clap_id timerId) noexcept override;
+    void dispatchQueuedXEvents() noexcept;
     bool implementsPosixFdSupport() const noexcept override { return true; }
     void onPosixFd (int fd, clap_posix_fd_flags_t flags) noexcept override;
     void fdCallbacksChanged() override;

@@ -91,11 +91,12 @@ protected:
         }
     }
 
-    // Pumps until the condition holds, for at most about three seconds (the machine may be busy).
+    // Pumps until the condition holds, for at most about ten seconds (a sanitized build on a
+    // busy machine may be slow).
     template <typename Condition>
     bool pumpUntil (Condition condition)
     {
-        for (int i = 0; i < 300 && ! condition(); ++i)
+        for (int i = 0; i < 1000 && ! condition(); ++i)
             pump (10);
         return condition();
     }

@@ -219,6 +219,29 @@ TEST_F (Gui, EmbedsTheEditorInTheHostsX11Window)
     XCloseDisplay (display);
 }
 
+TEST_F (Gui, EventsXlibHasAlreadyReadAreHandledAtTheNextTimerTick)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    ASSERT_TRUE (gui->create (plugin, "x11", false));
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (display, nullptr);
+    for (int i = 0; i < 5; ++i)
+        host.pumpMainThread();
+
+    // An event Xlib read while waiting for a reply sits in its queue and leaves the connection
+    // unreadable, so the host's descriptor poll never reports it.
+    XEvent event {};
+    event.type = PropertyNotify;
+    event.xproperty.window = None;
+    XPutBackEvent (display, &event);
+    ASSERT_EQ (XEventsQueued (display, QueuedAlready), 1);
+
+    host.pumpMainThread();
+    EXPECT_EQ (XEventsQueued (display, QueuedAlready), 0);
+}
+
 class ContextMenu : public Gui
 {
 protected:
