@@ -262,20 +262,11 @@ void ClapJuceWrapper::dispatchQueuedXEvents() noexcept
     // Xlib reads whatever events have arrived into its own queue whenever it waits for a reply
     // (a pointer query, a sync after drawing). Those events no longer make the connection
     // readable, so the host's descriptor poll would leave them, a mouse-up say, waiting until
-    // the next event arrives: each tick hands them to JUCE's handler for the connection.
+    // the next event arrives: each tick runs JUCE's handler for the connection, which returns at
+    // once when nothing is pending.
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-
-    const auto& x11 = *juce::X11Symbols::getInstance();
-    int queued = 0;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock xLock;
-        queued = x11.xEventsQueued (display, QueuedAlready);
-    }
-    if (queued > 0)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11.xConnectionNumber (display));
+    if (auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr)
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
 }
 
 void ClapJuceWrapper::onPosixFd (int fd, clap_posix_fd_flags_t) noexcept
