@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sanitizer runs for CI: the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # and the threaded tests under ThreadSanitizer. Expects the packages of scripts/setup.sh.
-#   bash scripts/sanitize.sh [--build-only] [address|thread]...   (default: both)
+#   bash scripts/sanitize.sh [address|thread]...   (default: both)
 # The address build is clang's libFuzzer build (build-fuzz, see scripts/fuzz.sh): the same
 # ASan + UBSan instrumentation, so the suite and the fuzz targets share one build. The thread
-# build compiles only the targets its tests need. --build-only builds and runs nothing.
+# build compiles only the targets its tests need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/sanitizer-env.sh
@@ -12,11 +12,6 @@ export QUIRVALE_SANITIZED=1
 # The torture test runs briefly here (it has a whole Release run of its own).
 export QUIRVALE_TORTURE_SECONDS="${QUIRVALE_TORTURE_SECONDS:-3}"
 
-build_only=0
-if [ "${1:-}" = "--build-only" ]; then
-    build_only=1
-    shift
-fi
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)
 
@@ -44,7 +39,6 @@ for kind in "${kinds[@]}"; do
         configure_sanitizer_build "$kind" "$dir"
         cmake --build "$dir" -j"$(nproc)" --target "${thread_targets[@]}"
     fi
-    [ "$build_only" = "1" ] && continue
 
     if [ "$kind" = "thread" ]; then
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R "$threaded"
