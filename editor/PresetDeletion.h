@@ -2,6 +2,10 @@
 // the confirmation opens, the init preset (no file) is never deleted, and a failed move to the
 // desktop trash is reported instead of being taken for success.
 //
+// The desktop trash is the freedesktop.org one in the user's data home ($XDG_DATA_HOME when it is
+// an absolute path, else ~/.local/share): the file goes to Trash/files and a Trash/info record
+// tells a file manager where to restore it from. The folders are created when missing.
+//
 // Stateless; message thread.
 #pragma once
 
@@ -20,8 +24,13 @@ struct PresetDeletion
 
     using TrashMover = std::function<bool (const juce::File&)>;
 
-    /** The desktop trash (juce::File::moveToTrash). */
+    /** The desktop trash (moveToDesktopTrash). */
     static TrashMover desktopTrash();
+
+    /** Moves the file into the data home's trash under a name not used there yet, with its
+        ".trashinfo" record (the original path, URL-encoded, and the local deletion time). False
+        when the trash cannot be made or the file cannot be moved; the file then stays. */
+    static bool moveToDesktopTrash (const juce::File& file);
 
     /** Moves the file with the mover; a failure names the file. A file that has gone meanwhile
         counts as a failure too, so nothing is reported as deleted that was not. */

@@ -27,6 +27,12 @@ void QuirvalePluginWindow::connectTopBarActions()
         askToConfirm = [this] (const juce::String& title, const juce::String& message, std::function<void()> action)
         { torvix::Dialogs::confirm (this, title, message, std::move (action)); };
 
+    presetBox.onPresetMissing = [this] (const juce::String& path)
+    {
+        reportProblem ("Preset Not Found", "The preset \"" + juce::File (path).getFileNameWithoutExtension()
+                                               + "\" no longer exists: it was moved or deleted outside the editor.");
+    };
+
     topBarButtons[saveButton].onClick = [this] { savePreset(); };
     topBarButtons[deleteButton].onClick = [this] { deletePreset(); };
     topBarButtons[randomButton].onClick = [this] { randomizeParameters(); };
@@ -66,9 +72,26 @@ void QuirvalePluginWindow::finishPresetSave (juce::File chosen)
     if (chosen == juce::File())
         return;
 
-    // The preset menu lists only preset files: a name typed without the extension gets it.
+    // The preset menu lists only preset files: a name typed without the extension gets it. The
+    // chooser asked before overwriting only the name as typed, so the full name is asked about here.
     if (! chosen.hasFileExtension (presetExtension))
-        chosen = chosen.withFileExtension (presetExtension);
+    {
+        chosen = chosen.getSiblingFile (chosen.getFileName() + presetExtension);
+
+        if (chosen.exists())
+        {
+            // The chooser's own question, in the same words.
+            askToConfirm (juce::translate ("File already exists"),
+                          juce::translate ("There's already a file called: FLNM").replace ("FLNM", chosen.getFullPathName())
+                              + "\n\n" + juce::translate ("Are you sure you want to overwrite it?"),
+                          [safe = juce::Component::SafePointer<QuirvalePluginWindow> (this), chosen]
+                          {
+                              if (safe != nullptr)
+                                  safe->finishPresetSave (chosen);
+                          });
+            return;
+        }
+    }
 
     const auto result = quirvaleProcessor->savePreset (chosen);
 

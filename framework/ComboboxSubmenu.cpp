@@ -301,9 +301,29 @@ void ComboboxSubmenu::selectIndex (int index)
         return;
     }
 
+    // The index names an entry of the list the menu and the steps were built from; the folder may
+    // have changed since, so the choice is looked up again in a fresh scan.
+    const auto chosen = index > 0 && index < itemCount ? presetPaths[index - 1] : juce::String();
+    const auto previous = getCurrentPresetName();
+    rebuild();
+
+    if (chosen.isNotEmpty() && ! presetPaths.contains (chosen))
+    {
+        // Gone meanwhile: nothing is loaded, so the box stays on the preset that is loaded, at its
+        // place in the new list (none when that one is gone too).
+        if (previous.isNotEmpty())
+            currentIndex = presetPaths.indexOf (previous) + 1;
+
+        tickCurrentPreset();
+
+        if (onPresetMissing != nullptr)
+            onPresetMissing (chosen);
+
+        return;
+    }
+
     currentIndex = index;
-    const auto path = index > 0 && index < itemCount ? presetPaths[index - 1] : juce::String();
-    selectPresetByName (path, false, true);
+    selectPresetByName (chosen, false, false);
     sendChangeMessage();
 }
 

@@ -6,7 +6,9 @@
 // list plus one, so previous and next walk the menu's order. Id 99999 opens the folder, id 0 is no
 // choice. The current index 0 means "no preset file" (the "Init" state), -1 a pending deferred
 // rebuild. A menu choice or a step sends a change message; the listener reads
-// getCurrentPresetName() (a full path, empty for none) and loads that file.
+// getCurrentPresetName() (a full path, empty for none) and loads that file. A choice whose file
+// has gone since the list was built sends none: the box keeps the loaded preset and tells
+// onPresetMissing.
 //
 // Threads: message thread only; the folder scan runs synchronously inside a rebuild.
 // Ownership: owned by the editor window; the look-and-feel it is given must outlive it.
@@ -34,6 +36,10 @@ public:
 
     /** When set, a click calls it instead of opening the menu. */
     std::function<void()> onClick;
+
+    /** Called with the full path of a preset that was chosen (from the menu or by a step) but whose
+        file is gone since the list was built; no change message is sent then. */
+    std::function<void (const juce::String& path)> onPresetMissing;
 
     void setMenuLookAndFeel (juce::LookAndFeel* lookAndFeel);
     void setFont (const juce::Font& font);

@@ -45,3 +45,96 @@ TEST (PresetDeletion, ReportsAFailedMoveToTheTrashAndKeepsTheFile)
     // Gone by now: nothing is reported as deleted.
     EXPECT_TRUE (PresetDeletion::moveToTrash (preset, PresetDeletion::desktopTrash()).failed());
 }
+
+namespace
+{
+// The record's "Key=value" lines.
+juce::StringPairArray readRecord (const juce::File& record)
+{
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString());
+    juce::StringPairArray values;
+
+    for (const auto& line : lines)
+        if (line.contains ("="))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    values.set ("header", lines[0]);
+    return values;
+}
+} // namespace
+
+TEST (PresetDeletion, DesktopTrashIsMadeWhenMissingAndRecordsWhereEachFileCameFrom)
+{
+    TemporaryDataHome temp;
+    const auto presets = temp.getFolder().getChildFile ("Orvalis/Presets/Quirvale");
+    const auto name = juce::String::fromUTF8 ("Warm Hall 100% \xc3\xbc");
+    const auto first = presets.getChildFile (name + ".ovp");
+    const auto second = presets.getChildFile ("User").getChildFile (first.getFileName());
+    ASSERT_TRUE (second.create());
+    ASSERT_TRUE (first.replaceWithText ("<QUIRVALE/>"));
+    const auto trash = temp.getFolder().getChildFile ("Trash");
+    ASSERT_FALSE (trash.exists());
+
+    const auto before = juce::Time ((juce::Time::currentTimeMillis() / 1000) * 1000);
+    EXPECT_TRUE (PresetDeletion::moveToTrash (first, PresetDeletion::desktopTrash()).wasOk());
+    EXPECT_TRUE (PresetDeletion::moveToTrash (second, PresetDeletion::desktopTrash()).wasOk());
+    const auto after = juce::Time::getCurrentTime();
+
+    EXPECT_FALSE (first.exists());
+    EXPECT_FALSE (second.exists());
+    EXPECT_EQ (trash.getChildFile ("files").getChildFile (first.getFileName()).loadFileAsString(), "<QUIRVALE/>");
+
+    // The second file of the same name gets a name of its own; each record names its origin.
+    const struct
+    {
+        juce::String trashedName;
+        juce::File origin;
+    } cases[] = { { first.getFileName(), first }, { name + ".2.ovp", second } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.trashedName);
+        ASSERT_TRUE (trash.getChildFile ("files").getChildFile (c.trashedName).existsAsFile());
+        const auto record = readRecord (trash.getChildFile ("info").getChildFile (c.trashedName + ".trashinfo"));
+        EXPECT_EQ (record["header"], "[Trash Info]");
+        EXPECT_EQ (record["Path"], c.origin.getParentDirectory().getFullPathName() + "/Warm%20Hall%20100%25%20%C3%BC.ovp");
+
+        // Local time to the second, as "YYYY-MM-DDThh:mm:ss".
+        const auto date = record["DeletionDate"];
+        ASSERT_EQ (date.length(), 19) << date;
+        const juce::Time deleted (date.substring (0, 4).getIntValue(), date.substring (5, 7).getIntValue() - 1,
+                                  date.substring (8, 10).getIntValue(), date.substring (11, 13).getIntValue(),
+                                  date.substring (14, 16).getIntValue(), date.substring (17, 19).getIntValue(), 0, true);
+        EXPECT_EQ (date[10], 'T');
+        EXPECT_TRUE (deleted >= before && deleted <= after) << date;
+    }
+
+    // Without XDG_DATA_HOME (or with a relative one) the trash is ~/.local/share/Trash.
+    const auto home = temp.getFolder().getChildFile ("home");
+    const juce::String savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    TemporaryDataHome::set ("relative/data");
+    const auto third = presets.getChildFile ("Third.ovp");
+    ASSERT_TRUE (third.create());
+    EXPECT_TRUE (PresetDeletion::moveToDesktopTrash (third));
+    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+    EXPECT_TRUE (home.getChildFile (".local/share/Trash/files/Third.ovp").existsAsFile());
+    EXPECT_TRUE (home.getChildFile (".local/share/Trash/info/Third.ovp.trashinfo").existsAsFile());
+}
+
+TEST (PresetDeletion, TrashThatCannotBeMadeIsAFailureAndKeepsTheFile)
+{
+    TemporaryDataHome temp;
+    const auto preset = temp.getFolder().getChildFile ("Hall.ovp");
+    ASSERT_TRUE (preset.replaceWithText ("<QUIRVALE/>"));
+
+    // A file where the trash's info folder belongs: no record can be written, nothing is moved.
+    ASSERT_TRUE (temp.getFolder().getChildFile ("Trash/files").createDirectory());
+    ASSERT_TRUE (temp.getFolder().getChildFile ("Trash/info").create());
+    const auto result = PresetDeletion::moveToTrash (preset, PresetDeletion::desktopTrash());
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "\"Hall\" could not be moved to the trash.");
+    EXPECT_TRUE (preset.existsAsFile());
+    EXPECT_EQ (temp.getFolder().getChildFile ("Trash/files").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}

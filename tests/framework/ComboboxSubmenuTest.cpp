@@ -159,6 +159,62 @@ TEST_F (ComboboxSubmenuTest, StepsWrapAndAskTheWindowToLoad)
     EXPECT_EQ (changeMessages(), 3);
 }
 
+TEST_F (ComboboxSubmenuTest, PresetGoneSinceTheListWasBuiltLoadsNothingAndIsReported)
+{
+    juce::StringArray missing;
+    box.onPresetMissing = [&missing] (const juce::String& path) { missing.add (path); };
+
+    // Chosen from a menu built while a9 still existed: no load, the box stays on A.
+    box.selectPresetByName (preset ("A.ovp").getFullPathName(), false, true);
+    ASSERT_TRUE (preset ("a9.ovp").deleteFile());
+    box.handleMenuResult (3);
+    EXPECT_EQ (changeMessages(), 0);
+    EXPECT_EQ (missing, juce::StringArray (preset ("a9.ovp").getFullPathName()));
+    EXPECT_EQ (box.getShownName(), "A");
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName());
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) A:2* a10:3 b:4 | Open presets folder:99999");
+
+    // Steps from a stale list: the current preset keeps its place in the new list.
+    ASSERT_TRUE (preset ("Pads/x.ovp").deleteFile());
+    box.selectPreviousPreset();
+    EXPECT_EQ (changeMessages(), 0);
+    EXPECT_EQ (missing.size(), 2);
+    EXPECT_EQ (box.getShownName(), "A");
+    EXPECT_EQ (box.getCurrentIndex(), 1);
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName());
+
+    ASSERT_TRUE (preset ("a10.ovp").deleteFile());
+    box.refreshPresetList (false);
+    ASSERT_TRUE (preset ("b.ovp").deleteFile());   // b is id 2 of the list as built
+    box.selectNextPreset();
+    EXPECT_EQ (changeMessages(), 0);
+    EXPECT_EQ (missing[2], preset ("b.ovp").getFullPathName());
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName());
+
+    // When the shown preset is gone too, no other file stands in for it (Delete would remove it).
+    ASSERT_TRUE (preset ("c.ovp").create());
+    box.refreshPresetList (false);
+    ASSERT_TRUE (preset ("A.ovp").deleteFile());
+    ASSERT_TRUE (preset ("c.ovp").deleteFile());
+    box.selectNextPreset();
+    EXPECT_EQ (missing.size(), 4);
+    EXPECT_EQ (box.getCurrentPresetName(), "");
+
+    // Without a listener nothing breaks; a preset that still exists loads as before.
+    box.onPresetMissing = nullptr;
+    ASSERT_TRUE (preset ("d.ovp").create());
+    box.refreshPresetList (false);
+    ASSERT_TRUE (preset ("d.ovp").deleteFile());
+    box.handleMenuResult (1);
+    EXPECT_EQ (changeMessages(), 0);
+    ASSERT_TRUE (preset ("e.ovp").create());
+    box.refreshPresetList (false);
+    box.handleMenuResult (1);
+    EXPECT_EQ (box.getShownName(), "e");
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("e.ovp").getFullPathName());
+    EXPECT_EQ (changeMessages(), 1);
+}
+
 TEST_F (ComboboxSubmenuTest, InitIsNoPresetFile)
 {
     box.selectPresetByName ("Init", false, true);
