@@ -31,7 +31,7 @@ TorvixKnob::TorvixKnob (const juce::String& componentName)
       ControlProtocol (static_cast<juce::Component&> (*this))
 {
     valueFont = juce::Font ("TorvixKnob", 14.0f, juce::Font::plain);
-    drawingFont = valueFont.boldened();
+    deriveDrawingFont (true);
     label.setFont (valueFont);
 }
 
@@ -456,8 +456,7 @@ void TorvixKnob::setValueFont (const juce::Font& font)
 {
     valueFont = font;
     label.setFont (valueFont);
-    drawingFont = valueFont.boldened();
-    drawingFontHeight = -1.0f;
+    deriveDrawingFont (true);
 }
 
 void TorvixKnob::stepFrame (bool forwards)
@@ -538,7 +537,20 @@ void TorvixKnob::lookAndFeelChanged()
 {
     juce::Slider::lookAndFeelChanged();
     refreshMenuLookAndFeel();
-    drawingFont = valueFont.boldened();
+    deriveDrawingFont (true);
+}
+
+void TorvixKnob::deriveDrawingFont (bool always)
+{
+    // A font that only names "TorvixKnob" would be resolved by JUCE's default look-and-feel when
+    // drawn, not by the one this knob uses: the typeface is taken from ours and kept in the font.
+    const auto bold = valueFont.boldened();
+    const auto typeface = getLookAndFeel().getTypefaceForFont (bold);
+
+    if (! always && drawingFont.getTypefacePtr() == typeface)
+        return;
+
+    drawingFont = juce::Font (typeface).withHeight (bold.getHeight());
     drawingFontHeight = -1.0f;
 }
 
@@ -569,6 +581,8 @@ void TorvixKnob::drawKnob (juce::Graphics& g, float x, float y, float width, flo
 
         if (faceStyle.showValueText)
         {
+            // A knob added to a parent gets that parent's look-and-feel without being told.
+            deriveDrawingFont (false);
             const auto text = parameter != nullptr ? parameter->getText ((float) getValue(), 4)
                                                    : getTextFromValue (getValue());
             VectorKnobFace::drawValueText (g, faceStyle, text, isEnabled(), x, y, width, height,

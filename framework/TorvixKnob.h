@@ -210,6 +210,9 @@ private:
     void refreshLabelText();
     void applyVectorFrameSize();
     void applyDragSensitivity (SliderStyle sliderStyle);
+    /** drawingFont = the value font in bold with the look-and-feel's typeface; unless `always`,
+        only when the look-and-feel now gives another typeface. */
+    void deriveDrawingFont (bool always);
     bool isOverKnobOrLabel() const;
 
     std::unique_ptr<PopupDisplayComponent> popupDisplay;

@@ -119,6 +119,11 @@ void TorvixKnob::openValueEditor()
         return;
 
     auto* bubble = getEditValueBubble();
+
+    // End a running fade first: a fade-out from the last close keeps the bubble hidden at its old
+    // alpha, which the check below would take for shown, and would then leave it hidden.
+    bubble->animator.cancelAnimation (bubble, true);
+
     const auto text = parameter->getText (parameter->getValue(), 12);
     const auto w = editBubbleWidth > 0 ? editBubbleWidth : juce::jmax (getWidth(), 50);
     bubble->setBounds (getX() + (int) bubbleOffsetX - (w - getWidth()) / 2,

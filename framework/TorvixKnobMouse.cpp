@@ -240,9 +240,8 @@ void TorvixKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     if (steps > 1)
     {
-        if (wheel.deltaY == 0.0f)
-            return;
-
+        // One item per notch, up for an upward turn and down for anything else, a sideways
+        // (horizontal) turn included.
         const auto step = 1.0 / (steps - 1);
         auto direction = wheel.deltaY > 0.0f ? 1.0 : -1.0;
         if (wheel.isReversed)

@@ -33,6 +33,33 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until the condition holds, for at most limitMs; returns the condition.
+// Waiting for what a timer does, rather than for a fixed time, keeps a test right on a slow machine.
+template <typename Condition>
+bool pumpUntil (Condition condition, int limitMs = 10000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) limitMs)
+            return condition();
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
+// Fading through a snapshot (juce::ComponentAnimator's proxy) and placing a JUCE bubble that has
+// no parent read the display's scale and area; without a display JUCE dereferences a null display.
+inline bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+inline constexpr const char* noDisplay = "fades through a snapshot, which needs a display (run under Xvfb)";
+
 struct MessageLog : public juce::ActionListener
 {
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }

@@ -11,6 +11,8 @@
 #include "TorvixParameterChoice.h"
 #include "TorvixParameterFloat.h"
 
+#include <functional>
+
 using namespace controltest;
 using torvix::TorvixKnob;
 
@@ -69,6 +71,10 @@ struct SmallKnobInWindow
     TestKnob knob;
 };
 
+// A knob in display mode 4 shows no value: the tests that use it are about something else, and a
+// JUCE value bubble without a parent window is placed on a display, which headless runs lack.
+void showNoValue (TorvixKnob& knob) { knob.setValueDisplayMode (4, nullptr); }
+
 int shownFrame (TorvixKnob& knob)
 {
     const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds());
@@ -110,7 +116,7 @@ TEST (TorvixKnob, LooksRightWithTheProductsKnobStrip)
     knob.setSizeMode (2);
     knob.setBubbleOffset (0, -7);
     knob.showBubbleKnob (true);
-    pumpMessages (60);
+    EXPECT_TRUE (pumpUntil ([&] { return ! knob.getBubbleKnob()->animator.isAnimating(); }));
 
     const auto* bubble = knob.getExistingBubbleKnob();
     ASSERT_NE (bubble, nullptr);
@@ -128,6 +134,7 @@ TEST (TorvixKnob, WheelStepsAChoiceOneItemPerNotchAndWraps)
 {
     torvix::TorvixParameterChoice parameter (juce::ParameterID { "Environment", 1 }, 0.0f, nullptr, fourRooms(), true);
     TorvixKnob knob;
+    showNoValue (knob);
     knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
     EXPECT_DOUBLE_EQ (knob.getInterval(), 1.0 / 3.0);
 
@@ -145,6 +152,54 @@ TEST (TorvixKnob, WheelStepsAChoiceOneItemPerNotchAndWraps)
     EXPECT_NEAR (knob.getValue(), 1.0, 1e-9) << "and back";
     knob.mouseWheelMove (event, wheel (0.2f, true));
     EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a reversed wheel turns the other way";
+}
+
+TEST (TorvixKnob, SidewaysWheelStepsAChoiceDownOneItemAndShowsIt)
+{
+    torvix::TorvixParameterChoice parameter (juce::ParameterID { "Environment", 1 }, 0.0f, nullptr, fourRooms(), true);
+    juce::Component window;
+    window.setSize (300, 200);
+    TorvixKnob knob;
+    window.addAndMakeVisible (knob);
+    knob.setValueDisplayMode (2, &window);
+    knob.setup (&parameter, numberedStrip(), 129, 50, 20, juce::Slider::RotaryHorizontalVerticalDrag);
+
+    struct Notified : public juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override { ++count; }
+        int count = 0;
+    } notified;
+    knob.addListener (&notified);
+
+    // Only an upward vertical turn steps up: a sideways turn either way steps down, and back up
+    // when the wheel reports reversed direction.
+    const struct
+    {
+        float deltaX;
+        bool reversed;
+        int expectedIndex;
+    } cases[] = { { 0.2f, false, 1 }, { -0.2f, false, 1 }, { 0.2f, true, 3 }, { -0.2f, true, 3 } };
+
+    for (const auto& c : cases)
+    {
+        knob.setValue (2.0 / 3.0, juce::dontSendNotification);   // "Plate"
+        knob.getBubbleKnob()->text = {};
+        notified.count = 0;
+
+        auto sideways = wheel (0.0f, c.reversed);
+        sideways.deltaX = c.deltaX;
+        knob.mouseWheelMove (mouseEventOn (knob, { 50.0f, 50.0f }), sideways);
+
+        const auto where = juce::String (c.deltaX) + (c.reversed ? " reversed" : "");
+        EXPECT_NEAR (knob.getValue(), c.expectedIndex / 3.0, 1e-9) << where;
+        EXPECT_EQ (notified.count, 1) << where << ": the window is told at once";
+        const auto* bubble = knob.getExistingBubbleKnob();
+        EXPECT_EQ (bubble->text, fourRooms()[c.expectedIndex]) << where;
+        EXPECT_TRUE (bubble->isVisible()) << where;
+        EXPECT_TRUE (bubble->isTimerRunning()) << where << ": and hides again later";
+    }
+
+    knob.removeListener (&notified);
 }
 
 TEST (TorvixKnob, AltClickAndDoubleClickResetToTheDefault)
@@ -171,6 +226,7 @@ TEST (TorvixKnob, IgnoresTheParameterWhileTheMouseIsDown)
 {
     auto parameter = makePercent (0.25f);
     TestKnob knob;
+    showNoValue (knob);
     knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
     knob.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 
@@ -190,6 +246,7 @@ TEST (TorvixKnob, IgnoresTheParameterWhileTheMouseIsDown)
 TEST (TorvixKnob, WithoutAParameterShowsNaAndOffersNothing)
 {
     TestKnob knob;
+    showNoValue (knob);
     knob.setup (nullptr, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
 
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "na");
@@ -244,7 +301,7 @@ TEST (TorvixKnob, ValueEditorSitsCentredUnderASmallKnob)
     EXPECT_EQ (editor.textEditor.getText(), "25%");
 }
 
-TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
+TEST (TorvixKnob, ValueEditorAppliesOnReturnAndStaysOpen)
 {
     auto parameter = makePercent();
     SmallKnobInWindow f (parameter);
@@ -256,10 +313,49 @@ TEST (TorvixKnob, ValueEditorAppliesOnReturnAndClosesOnEscape)
     EXPECT_EQ (bubble.textEditor.getText(), "75%");
     EXPECT_EQ (bubble.textEditor.getHighlightedRegion().getLength(), 3);
     EXPECT_TRUE (bubble.isVisible()) << "stays open after Return";
+}
+
+TEST (TorvixKnob, ValueEditorClosesOnEscapeAndShowsAgainWhenReopenedWhileFading)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << noDisplay;
+
+    auto parameter = makePercent();
+    SmallKnobInWindow f (parameter);
+    auto& bubble = f.openEditor();
 
     bubble.onEscapeKey();
-    pumpMessages (400);
-    EXPECT_FALSE (bubble.isVisible());
+    EXPECT_TRUE (bubble.isVisible()) << "Escape closes after a delay";
+    EXPECT_TRUE (pumpUntil ([&] { return ! bubble.isVisible(); }));
+
+    // Reopened while the close still fades out, by each way a user has.
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        { "Edit Value", [&] { f.knob.handleMenuResult (8); } },
+        { "shift-click", [&]
+          {
+              f.knob.held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+              const auto press = mouseEventOn (f.knob, { 20.0f, 20.0f }, f.knob.held);
+              f.knob.mouseDown (press);
+              f.knob.mouseUp (press);
+          } },
+    };
+
+    for (const auto& [way, open] : openers)
+    {
+        f.knob.openValueEditor();
+        bubble.animator.cancelAnimation (&bubble, true);   // fully shown
+        ASSERT_TRUE (bubble.isVisible()) << way;
+
+        bubble.timerExpired();   // the close: a 300 ms fade-out begins and the bubble is hidden
+        ASSERT_TRUE (bubble.animator.isAnimating (&bubble)) << way;
+        EXPECT_FALSE (bubble.isVisible()) << way;
+
+        open();
+        EXPECT_TRUE (bubble.isVisible()) << way;
+        bubble.animator.cancelAnimation (&bubble, true);   // whatever fade runs has ended
+        EXPECT_TRUE (bubble.isVisible()) << way;
+        EXPECT_NEAR (bubble.getAlpha(), bubble.targetOpacity, 0.01f) << way;
+    }
 }
 
 TEST (TorvixKnob, UnparsableTextChangesNothingAndStaysSelected)
@@ -333,8 +429,7 @@ TEST (TorvixKnob, JuceBubbleShowsWhileTouchedAndGoesAwayAfterRelease)
     EXPECT_EQ (popup->getText(), "25%");
 
     knob.mouseUp (press);
-    pumpMessages (700);
-    EXPECT_EQ (knob.getExistingPopupDisplay(), nullptr) << "deleted by its own timer";
+    EXPECT_TRUE (pumpUntil ([&] { return knob.getExistingPopupDisplay() == nullptr; })) << "deleted by its own timer";
     EXPECT_EQ (window.getNumChildComponents(), 2);   // the knob and its lock badge
 }
 
@@ -362,6 +457,9 @@ TEST (TorvixKnob, LabelShowsTheValueAndIgnoresTextItCannotRead)
 
 TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << noDisplay;
+
     juce::Component window;
     window.setSize (300, 200);
     auto parameter = makePercent (0.25f);
@@ -381,12 +479,12 @@ TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->text, "40%");
     EXPECT_TRUE (bubble->isVisible());
-    pumpMessages (400);
+    EXPECT_TRUE (pumpUntil ([&] { return ! bubble->animator.isAnimating(); }));
     EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
 
     bubble->timerExpired();
     EXPECT_FALSE (bubble->isVisible());
-    pumpMessages (400);
+    EXPECT_TRUE (pumpUntil ([&] { return ! bubble->animator.isAnimating(); }));
     EXPECT_FLOAT_EQ (bubble->getAlpha(), 0.0f);
 }
 
@@ -394,6 +492,7 @@ TEST (TorvixKnob, RightClickOpensTheMenuButCtrlClickDrags)
 {
     auto parameter = makePercent();
     TestKnob knob;
+    showNoValue (knob);
     knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
 
     const auto pressWith = [&] (int flags)

@@ -2,6 +2,7 @@
 
 #include "ControlTestSupport.h"
 #include "TorvixKnob.h"
+#include "TorvixLookAndFeel.h"
 #include "TorvixParameterFloat.h"
 #include "VectorKnobFace.h"
 
@@ -114,4 +115,38 @@ TEST (VectorKnobFace, KnobInVectorModeLooksRight)
     const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds(), true, 2.0f);
     controltest::saveSnapshot (snapshot, "knob_vector");
     EXPECT_EQ (snapshot.getPixelAt (70, 70).getAlpha(), 255);
+}
+
+TEST (VectorKnobFace, ValueTextTakesTheLookAndFeelsBoldTypeface)
+{
+    torvix::TorvixParameterFloat parameter (juce::ParameterID { "Morph", 1 }, nullptr, torvix::unitPercent, false, 0.6f, 0.0f, 1.0f);
+    auto style = torvix::makeKnobStyle (juce::Colour (0xff156694));
+    style.showValueText = true;
+    torvix::TorvixLookAndFeel lnf;
+
+    // The look-and-feel reaches the knob from its window or is set on the knob itself.
+    for (const bool fromWindow : { true, false })
+    {
+        juce::Component window;
+        window.setSize (100, 100);
+        torvix::TorvixKnob knob;
+        knob.setupVector (&parameter, 0, 0, 70, juce::Slider::RotaryHorizontalVerticalDrag, style);
+
+        if (fromWindow)
+        {
+            window.setLookAndFeel (&lnf);
+            window.addAndMakeVisible (knob);
+        }
+        else
+        {
+            knob.setLookAndFeel (&lnf);
+        }
+
+        const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds());
+        EXPECT_EQ (knob.drawingFont.getTypefacePtr(), torvix::TorvixLookAndFeel::getBoldTypeface()) << fromWindow;
+        EXPECT_FLOAT_EQ (knob.drawingFont.getHeight(), 14.0f) << fromWindow;
+
+        knob.setLookAndFeel (nullptr);
+        window.setLookAndFeel (nullptr);
+    }
 }
