@@ -6,6 +6,8 @@
 #include "TorvixLookAndFeel.h"
 #include "TorvixParameterChoice.h"
 
+#include <cmath>
+
 using namespace controltest;
 using torvix::TorvixBox;
 
@@ -107,7 +109,8 @@ TEST (TorvixBox, NoSyncWhileTheListIsOpenAndFor50MsAfter)
     BoxFixture f;
     f.clickAt (50);
     ASSERT_TRUE (f.box.isPopupActive());
-    pumpMessages (30);
+    f.box.timerCallback (TorvixBox::listWatchTimer);   // the watch sees the list still open
+    EXPECT_TRUE (f.box.isTimerRunning (TorvixBox::listWatchTimer));
 
     f.hostSelects (3);
     f.box.syncFromParameter (false);
@@ -119,7 +122,8 @@ TEST (TorvixBox, NoSyncWhileTheListIsOpenAndFor50MsAfter)
     f.box.syncFromParameter (false);
     EXPECT_EQ (f.box.getSelectedId(), 2) << "just closed";
 
-    pumpMessages (120);
+    EXPECT_EQ (f.box.getTimerInterval (TorvixBox::holdOffTimer), 50);
+    EXPECT_TRUE (pumpUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::holdOffTimer); }));
     f.box.syncFromParameter (false);
     EXPECT_EQ (f.box.getSelectedId(), 4);
 }
@@ -131,7 +135,9 @@ TEST (TorvixBox, NoSyncForOneSecondAfterAChevronClick)
     EXPECT_EQ (f.box.getSelectedId(), 3);
 
     f.hostSelects (0);   // the window has not written the new choice yet
-    pumpMessages (300);
+    f.box.timerCallback (TorvixBox::chevronFlashTimer);   // the chevron's flash is over
+    EXPECT_FALSE (f.box.isTimerRunning (TorvixBox::chevronFlashTimer));
+    EXPECT_EQ (f.box.getTimerInterval (TorvixBox::holdOffTimer), 1000);
     f.box.syncFromParameter (false);
     EXPECT_EQ (f.box.getSelectedId(), 3);
 
@@ -155,7 +161,7 @@ TEST (TorvixBox, FastChevronClicksAreThrottled)
     EXPECT_EQ (f.box.getSelectedItemIndex(), 2) << "later ones wait";
     EXPECT_TRUE (f.box.isTimerRunning (TorvixBox::pendingStepTimer));
 
-    pumpMessages (180);
+    EXPECT_TRUE (pumpUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::pendingStepTimer); }));
     EXPECT_EQ (f.box.getSelectedItemIndex(), 3) << "only the latest held step is applied";
 }
 
@@ -246,19 +252,32 @@ TEST (TorvixBox, RightClickOpensTheMenuOrStepsWithoutOne)
 
 TEST (TorvixBox, ChevronsFadeInOnHover)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << noDisplay;
+
     BoxFixture f;
     ASSERT_NE (f.box.getLeftChevron(), nullptr);
     ASSERT_NE (f.box.getRightChevron(), nullptr);
     EXPECT_FALSE (f.box.getLeftChevron()->isVisible());
 
+    const auto chevronsAt = [&] (float alpha)
+    {
+        return pumpUntil ([&]
+        {
+            return std::abs (f.box.getLeftChevron()->getAlpha() - alpha) < 0.01f
+                && std::abs (f.box.getRightChevron()->getAlpha() - alpha) < 0.01f;
+        });
+    };
+
     f.box.mouseEnter (mouseEventOn (f.box, { 50.0f, 15.0f }));
-    pumpMessages (200);
+    EXPECT_TRUE (chevronsAt (0.42f));
     EXPECT_TRUE (f.box.getLeftChevron()->isVisible());
-    EXPECT_NEAR (f.box.getRightChevron()->getAlpha(), 0.42f, 0.01f);
+    EXPECT_TRUE (f.box.getRightChevron()->isVisible());
 
     f.box.mouseExit (mouseEventOn (f.box, { 150.0f, 15.0f }));
-    pumpMessages (200);
+    EXPECT_TRUE (chevronsAt (0.0f));
     EXPECT_FALSE (f.box.getLeftChevron()->isVisible());
+    EXPECT_FALSE (f.box.getRightChevron()->isVisible());
 }
 
 TEST (TorvixBox, ShowsTheEnvironmentPictureOfTheChoice)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
 #include "TorvixCircularButton.h"
 #include "TestAudioFiles.h"
 #include "TorvixLookAndFeel.h"
@@ -49,8 +50,6 @@ void press (juce::Component& c, juce::ModifierKeys buttons)
     c.mouseDown (eventFor (c, buttons));
     c.mouseUp (eventFor (c, buttons));
 }
-
-void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 struct ParameterButton
 {
@@ -121,16 +120,14 @@ TEST (TorvixButton, CommandButtonFlashesAfterALeftClickAndIgnoresMenuClicks)
     button.held = MK();
     button.mouseUp (eventFor (button, button.held));
     EXPECT_TRUE (button.getToggleState()) << "still shown pressed right after the release";
-    pump (200);
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_TRUE (controltest::pumpUntil ([&] { return ! button.getToggleState(); }));
 
     // Ctrl pressed during the click does not leave the button drawn as pressed.
     button.held = MK (MK::leftButtonModifier);
     button.mouseDown (eventFor (button, button.held));
     button.held = MK (MK::ctrlModifier);
     button.mouseUp (eventFor (button, button.held));
-    pump (200);
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_TRUE (controltest::pumpUntil ([&] { return ! button.getToggleState(); }));
     EXPECT_EQ (counter.clicks, 2);
 
     // A right-click (or ctrl-click) on a button without a menu does nothing at all.
@@ -234,13 +231,32 @@ TEST (TorvixButton, SyncFollowsTheParameterWithoutNotifying)
 
 TEST (TorvixButton, TriggerReleaseAfterTheButtonIsGoneDoesNothing)
 {
+    juce::AudioParameterBool parameter { "Trigger", "Trigger", false };
+
+    // Runs the message loop until a timer started now, later than the release's, has fired.
+    const auto waitForTheRelease = []
+    {
+        bool passed = false;
+        juce::Timer::callAfterDelay (TorvixButton::triggerReleaseMilliseconds + 20, [&passed] { passed = true; });
+        return controltest::pumpUntil ([&passed] { return passed; });
+    };
+
     auto button = std::make_unique<Held<TorvixButton>>();
-    button->setupWithParameter (nullptr, picture (20, 20, juce::Colours::grey), picture (20, 20, juce::Colours::red), 0, 0);
+    button->setupWithParameter (&parameter, picture (20, 20, juce::Colours::grey), picture (20, 20, juce::Colours::red), 0, 0);
     button->momentaryTrigger = true;
     button->held = MK (MK::leftButtonModifier);
+
     press (*button, button->held);
+    EXPECT_TRUE (parameter.get()) << "the press writes 1";
+    ASSERT_TRUE (waitForTheRelease());
+    EXPECT_FALSE (parameter.get()) << "and the release 0 a little later";
+    EXPECT_FALSE (button->getToggleState());
+
+    press (*button, button->held);
+    ASSERT_TRUE (parameter.get());
     button.reset();
-    pump (200);
+    ASSERT_TRUE (waitForTheRelease());
+    EXPECT_TRUE (parameter.get()) << "a release due after the button is gone writes nothing";
 }
 
 TEST (TorvixCircularButton, DiameterIsAtLeast18AndThePictureOdd)
