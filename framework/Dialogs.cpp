@@ -17,7 +17,7 @@ void Dialogs::confirm (juce::Component* component, const juce::String& title, co
 
 void Dialogs::showProblem (juce::Component* component, const juce::String& title, const juce::String& message)
 {
-    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, component);
+    juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, component);
 }
 
 } // namespace torvix

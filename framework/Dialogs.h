@@ -18,7 +18,7 @@ struct Dialogs
     static void confirm (juce::Component* component, const juce::String& title, const juce::String& message,
                          std::function<void()> action);
 
-    /** Tells of a failure (warning icon), associated with the component. */
+    /** Tells of a failure (no icon, as a plain notice), associated with the component. */
     static void showProblem (juce::Component* component, const juce::String& title, const juce::String& message);
 };
 

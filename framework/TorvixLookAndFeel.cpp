@@ -401,6 +401,115 @@ void TorvixLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool
 void TorvixLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
 
 //==============================================================================
+//==============================================================================
+juce::AlertWindow* TorvixLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
+{
+    // An alert window is a top-level window: it would be drawn by JUCE's default look-and-feel.
+    // It gets this one before its buttons are added, so that buttons and text are measured with
+    // the fonts they are drawn with. The window holds the look-and-feel weakly, so a box that
+    // outlives the plug-in falls back to JUCE's default.
+    auto* alert = LookAndFeel_V4::createAlertWindow (title, message, {}, {}, {}, iconType, 0, associatedComponent);
+    alert->setLookAndFeel (this);
+
+    // The buttons and keys of JUCE's own boxes.
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), enter (juce::KeyPress::returnKey);
+    const auto letterOf = [] (const juce::String& text)
+    { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
+    const auto key1 = letterOf (button1);
+    const auto key2 = letterOf (button2) == key1 ? juce::KeyPress() : letterOf (button2);
+
+    if (numButtons == 1)
+    {
+        alert->addButton (button1, 0, escape, enter);
+    }
+    else if (numButtons == 2)
+    {
+        alert->addButton (button1, 1, enter, key1);
+        alert->addButton (button2, 0, escape, key2);
+    }
+    else if (numButtons == 3)
+    {
+        alert->addButton (button1, 1, key1);
+        alert->addButton (button2, 2, key2);
+        alert->addButton (button3, 0, escape);
+    }
+
+    return alert;
+}
+
+void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                      juce::TextLayout& textLayout)
+{
+    // The box as JUCE's V4 style draws it, but with the icon inside the column that the alert
+    // window keeps free for it left of the text (JUCE draws a large icon overhanging the
+    // top-left corner, which the box's edge cuts off).
+    constexpr int iconColumnWidth = 80;   // what juce::AlertWindow reserves when there is an icon
+    constexpr int textTop = 30;
+    constexpr int iconMaxSize = 48;
+    constexpr float cornerSize = 4.0f;
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+    int iconSpaceUsed = 0;
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        // Above the buttons, whatever the box's height.
+        int buttonsTop = bounds.getBottom();
+
+        for (auto* child : alert.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr && child->isVisible())
+                buttonsTop = juce::jmin (buttonsTop, child->getY());
+
+        const int size = juce::jlimit (0, iconMaxSize, buttonsTop - 8 - textTop);
+        const juce::Rectangle<float> iconArea ((float) (bounds.getX() + (iconColumnWidth - size) / 2), (float) textTop,
+                                               (float) size, (float) size);
+        const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+
+        juce::Path icon;
+
+        if (warning)
+        {
+            icon.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
+                              iconArea.getX(), iconArea.getBottom());
+            icon = icon.createPathWithRoundedCorners (3.0f);
+        }
+        else
+        {
+            icon.addEllipse (iconArea);
+        }
+
+        // The sign is cut out of the shape.
+        const auto sign = warning ? '!' : (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? 'i' : '?');
+        const auto signArea = warning ? iconArea.withTrimmedTop (size * 0.3f) : iconArea;
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (fontFrom (getBoldTypeface(), size * (warning ? 0.55f : 0.7f)), juce::String::charToString (sign),
+                              signArea.getX(), signArea.getY(), signArea.getWidth(), signArea.getHeight(),
+                              juce::Justification::centred, 1);
+        glyphs.createPath (icon);
+        icon.setUsingNonZeroWinding (false);
+
+        g.setColour (warning ? juce::Colour (0xffd9481c) : juce::Colour (0xff1f9aa3));
+        g.fillPath (icon);
+
+        iconSpaceUsed = iconColumnWidth;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, textTop, bounds.getWidth() - iconSpaceUsed,
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
 juce::TextLayout TorvixLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
     juce::AttributedString attributed;
