@@ -26,12 +26,24 @@ juce::int64 leadingNumber (const juce::String& part)
     return value;
 }
 
-bool isWellFormedVersion (const juce::String& version)
+// A version as the service sends it: dot-separated numbers, the last of them possibly followed by
+// a suffix such as "-beta", "b" or "+build.7", and surrounding spaces. Each part is later read by
+// its leading digits. Anything else (no leading number, an empty part, markup or control
+// characters) is not a version.
+bool isWellFormedVersion (const juce::String& text)
 {
-    if (version.isEmpty() || version.length() > 32 || ! version.containsOnly ("0123456789."))
+    const auto version = text.trim();
+
+    if (version.isEmpty() || version.length() > 32)
         return false;
 
-    return ! version.startsWithChar ('.') && ! version.endsWithChar ('.') && ! version.contains ("..");
+    const auto numbers = version.initialSectionContainingOnly ("0123456789.");
+    const auto suffix = version.substring (numbers.length());
+
+    if (! juce::CharacterFunctions::isDigit (numbers[0]) || numbers.endsWithChar ('.') || numbers.contains (".."))
+        return false;
+
+    return suffix.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-+_ ");
 }
 
 } // namespace
@@ -179,7 +191,7 @@ void PluginNotifications::parseNewsFile()
 
         if (const auto root = XmlText::toText (bytes.getData(), bytes.getSize(), text) ? parseDocument (text) : nullptr)
         {
-            const auto version = root->getStringAttribute (versionAttribute);
+            const auto version = root->getStringAttribute (versionAttribute).trim();
             const auto kind = root->getStringAttribute (kindAttribute);
 
             if (isNewerVersion (version, currentVersion))

@@ -59,7 +59,8 @@ public:
     static bool isNewerVersion (const juce::String& received, const juce::String& current);
 
     /** The reply as a notification document, or null when it is not one: DOCTYPE or ENTITY
-        declarations, a root other than rootTag, or a version that is not dot-separated digits. [any] */
+        declarations, a root other than rootTag, or a version that is not dot-separated numbers
+        (the last may carry a suffix such as "-beta"). [any] */
     static std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
     static constexpr const char* defaultServiceAddress = "https://orvalis.example/notifications/";

@@ -74,6 +74,21 @@ TEST (PluginNotificationsDocument, AcceptsOnlyPlainNotificationDocuments)
         { "<orvalisnews version=\"2\"/>", true },   // the root tag is compared ignoring case
         { "<Other version=\"1.2.0\"/>", false },
         { "<OrvalisNews version=\"1.x.0\"/>", false },
+        // Versions with a suffix or spaces around them are versions; the parts' numbers decide.
+        { document ("1.2.0-beta"), true },
+        { document ("2.0b"), true },
+        { document ("1.2.0 "), true },
+        { document (" 3 "), true },
+        { document ("1.2.0-rc.1+build.7"), true },
+        { document ("v1.2.0"), false },
+        { document ("beta"), false },
+        { document ("-1.0"), false },
+        { document ("1..2"), false },
+        { document ("1.2."), false },
+        { document (".5"), false },
+        { document ("1.2.0&lt;b&gt;"), false },
+        { document ("1.2.0&#10;Click here"), false },
+        { document (juce::String::repeatedString ("1.", 20) + "0"), false },
         { "<OrvalisNews kind=\"update\"/>", false },
         { "not xml at all", false },
         { "", false },
@@ -169,6 +184,8 @@ TEST_F (PluginNotificationsTest, NewerVersionReplaceCacheAndGivesOneItem)
     } cases[] = {
         { "1.2.0", "update", 1, 1 },
         { "1.2.0", "news", 1, 0 },
+        { "1.2.0-beta", "update", 1, 1 },
+        { "2.0b", "update", 1, 1 },
         { "0.9", "update", 0, 0 },
         { "1.0.0", "update", 0, 0 },
     };
