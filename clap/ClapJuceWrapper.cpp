@@ -688,26 +688,20 @@ bool ClapJuceWrapper::stateSave (const clap_ostream_t* stream) noexcept
 
 bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
 {
-    bool ok = false;
-    {
-        const juce::ScopedLock lock (stateMutex);
-        stateChunk.reset();
+    const juce::ScopedLock lock (stateMutex);
+    stateChunk.reset();
 
-        // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
-        ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
-        if (ok)
-        {
-            // The host asked for these values: they are not its user's edits, so nothing goes
-            // back as parameter events; the host reads them afresh after the rescan.
-            const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
-            processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
-        }
-        stateChunk.reset();
-    }
-
-    // Outside the lock: the host may well read the values from inside rescan.
+    // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
+    const bool ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
     if (ok)
-        rescanParams (CLAP_PARAM_RESCAN_VALUES);
+    {
+        // The host asked for these values and reads them afresh itself: nothing goes back, not
+        // as parameter events and not as a rescan, which hosts take for an edit of the session
+        // (they compare the values they hold, still unloaded, with the loaded ones).
+        const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
+        processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
+    }
+    stateChunk.reset();
     return ok;
 }
 

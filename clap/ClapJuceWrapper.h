@@ -9,7 +9,7 @@
 // registered on the first main-thread callback after init, not inside init). process,
 // start/stop_processing and reset run on the audio thread and take no lock: host values reach
 // the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
-// A host's own state load goes back to the host as one rescan of the values, never as edits.
+// A host's own state load sends nothing back to the host: no parameter event, no rescan.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the
 // editor, then the processor, then its JUCE initialiser.
 #pragma once

@@ -187,11 +187,12 @@ std::vector<std::string> stateRoundTrip (const clap_plugin_entry_t& entry, unsig
     for (int i = 0; i < 3; ++i)
         secondHost.pumpMainThread();
 
-    bool rescanned = false;
-    for (const auto flags : secondHost.rescans)
-        rescanned |= (flags & CLAP_PARAM_RESCAN_VALUES) != 0;
-    if (! rescanned)
-        faults.push_back ("parameter values changed without a rescan request");
+    // The host reads the loaded values itself; hosts take a rescan or a dirty mark after
+    // their own load for an edit and mark the session modified.
+    if (! secondHost.rescans.empty())
+        faults.push_back (text ("the load asked for a rescan (flags ", secondHost.rescans.front(), ")"));
+    if (secondHost.dirtyMarks != 0)
+        faults.push_back ("the load marked the state dirty");
     if (secondHost.flushRequests != flushRequestsBefore)
         faults.push_back (text ("the load requested ", secondHost.flushRequests - flushRequestsBefore, " flushes"));
 

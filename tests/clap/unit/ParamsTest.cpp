@@ -204,7 +204,7 @@ TEST_F (Params, HostValuesReachTheListenersOnTheMainThreadAndAreNotSentBack)
     EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
 }
 
-TEST_F (Params, AHostStateLoadSendsNothingBackAndAsksForARescanOfValues)
+TEST_F (Params, AHostStateLoadSendsNothingBack)
 {
     ClapMemoryOStream saved;
     mock->wet->setValueNotifyingHost (0.25f);
@@ -220,8 +220,12 @@ TEST_F (Params, AHostStateLoadSendsNothingBackAndAsksForARescanOfValues)
 
     ClapMemoryIStream stream (saved.bytes);
     ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+    host.pumpMainThread();
     EXPECT_EQ (host.flushRequests, flushesBefore);
-    EXPECT_EQ (host.rescans, std::vector<uint32_t> { CLAP_PARAM_RESCAN_VALUES });
+    // The host reads the values itself; a rescan would make it compare the values it still
+    // holds with the loaded ones and take the difference for an edit of the session.
+    EXPECT_TRUE (host.rescans.empty());
+    EXPECT_EQ (host.dirtyMarks, 0);
     EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
 
     params().flush (plugin, inEvents.in(), outEvents.out());
