@@ -72,6 +72,8 @@ juce::String modulePath (juce::AudioProcessor& processor, juce::AudioProcessorPa
 
 ClapParameterBridge::ClapParameterBridge (juce::AudioProcessor& p)
     : processor (p), juceParameters (p.getParameters()),
+      gesturesQueued (new int[(size_t) juce::jmax (1, p.getParameters().size())] {}),
+      gesturesSent (new int[(size_t) juce::jmax (1, p.getParameters().size())] {}),
       hostChangePending (new std::atomic<bool>[(size_t) juce::jmax (1, p.getParameters().size())])
 {
     for (int i = 0; i < juce::jmax (1, juceParameters.size()); ++i)
@@ -267,8 +269,19 @@ bool ClapParameterBridge::queueChange (ChangeType type, int parameterIndex, floa
     if (record == nullptr)
         return false;
 
-    const int reservedForGestureEnds = type == ChangeType::gestureEnd ? 0 : juceParameters.size();
-    if (paramChangeQueue.getFreeSpace() <= reservedForGestureEnds)
+    auto& queuedHere = gesturesQueued[(size_t) parameterIndex];
+    // Free slots needed: the entry itself, the end of every gesture still open in the queue and,
+    // for a begin, its own end. An end whose begin was dropped is dropped as well.
+    int needed = 1 + openGesturesQueued;
+    if (type == ChangeType::gestureBegin)
+        ++needed;
+    else if (type == ChangeType::gestureEnd)
+    {
+        if (queuedHere == 0)
+            return false;
+        needed = 1;
+    }
+    if (paramChangeQueue.getFreeSpace() < needed)
         return false;
 
     const auto scope = paramChangeQueue.write (1);
@@ -277,6 +290,11 @@ bool ClapParameterBridge::queueChange (ChangeType type, int parameterIndex, floa
 
     queueSlots[scope.startIndex1] = ParamChangeEntry { (uint32_t) type, 0, id, toClapDomain (*record, normalisedValue) };
     entriesWritten.fetch_add (1, std::memory_order_release);
+
+    if (type == ChangeType::gestureBegin)
+        ++queuedHere, ++openGesturesQueued;
+    else if (type == ChangeType::gestureEnd)
+        --queuedHere, --openGesturesQueued;
     return true;
 }
 
@@ -292,11 +310,31 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
             entry = queueSlots[scope.startIndex1];
         }
 
-        // A value queued before the last host state load would undo the loaded one in the
-        // host's view; gestures still pass, so that every begun gesture ends.
+        // An event queued before the last host state load would undo the loaded value in the
+        // host's view, or record a touch without a value: only the end of a gesture whose begin
+        // already reached the host still goes, so that it ends.
         const bool stale = entriesRead.fetch_add (1, std::memory_order_relaxed) < staleBefore.load (std::memory_order_acquire);
-        if (stale && entry.type == CLAP_EVENT_PARAM_VALUE)
+        int* sentHere = nullptr;
+        if (const auto* record = recordFor (entry.clapId); record != nullptr)
+            if (const int index = record->parameter->getParameterIndex(); juce::isPositiveAndBelow (index, juceParameters.size()))
+                sentHere = &gesturesSent[(size_t) index];
+
+        if (entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+        {
+            if (stale || sentHere == nullptr)
+                continue;
+            ++*sentHere;
+        }
+        else if (entry.type == CLAP_EVENT_PARAM_GESTURE_END)
+        {
+            if (sentHere == nullptr || *sentHere == 0)
+                continue;
+            --*sentHere;
+        }
+        else if (stale)
+        {
             continue;
+        }
 
         if (entry.type == CLAP_EVENT_PARAM_VALUE)
         {

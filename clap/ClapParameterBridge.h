@@ -67,8 +67,9 @@ public:
     // host value reaching the listeners, a host state being loaded): not sent back.        [any]
     bool isApplyingHostChange (int parameterIndex) const noexcept;
 
-    // Marks the calling thread as applying a host state for its lifetime. Values queued before
-    // it are dropped from the queue, since the host reads the loaded values afresh.   [message]
+    // Marks the calling thread as applying a host state for its lifetime. Events queued before
+    // it are dropped from the queue, since the host reads the loaded values afresh: values,
+    // gesture begins, and the ends of gestures whose begin never reached the host.  [message]
     class ScopedHostStateLoad
     {
     public:
@@ -82,10 +83,12 @@ public:
         int previousIndex;
     };
 
-    // Queues a plug-in-side event; returns false when the queue is full. Values and gesture
-    // begins leave room for one gesture end per parameter, so a gesture always ends.  [message]
+    // Queues a plug-in-side event; returns false when the queue is full. Gestures stay paired:
+    // values and gesture begins leave room for the end of every gesture begun in the queue, and
+    // the end of a gesture whose begin found no room is dropped too.                  [message]
     bool queueChange (ChangeType type, int parameterIndex, float normalisedValue) noexcept;
-    // Moves every queued event into the host's output list.                       [audio or flush]
+    // Moves every queued event into the host's output list; a gesture end reaches the host
+    // only after its begin did.                                                 [audio or flush]
     void drainTo (const clap_output_events_t& out) noexcept;
 
 private:
@@ -113,6 +116,11 @@ private:
     // Entries ever written (by the writer) and read (by the reader); values among the first
     // `staleBefore` entries were queued before the last host state load.
     std::atomic<uint64_t> entriesWritten { 0 }, entriesRead { 0 }, staleBefore { 0 };
+
+    // Gestures begun and not yet ended, by parameter index: those queued (written and read by
+    // the writer, with their total) and those sent to the host (by the reader).
+    std::unique_ptr<int[]> gesturesQueued, gesturesSent;
+    int openGesturesQueued = 0;
 
     // Parameters the host changed whose listeners have not heard of it yet, by index.
     std::unique_ptr<std::atomic<bool>[]> hostChangePending;

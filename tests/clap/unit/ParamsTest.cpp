@@ -3,6 +3,8 @@
 #include "ClapMemoryStreams.h"
 #include "ClapParameterBridge.h"
 
+#include <map>
+#include <string>
 #include <thread>
 
 namespace
@@ -18,6 +20,29 @@ std::vector<std::pair<uint16_t, double>> eventsOf (const ClapEventList& list)
         result.emplace_back (type, type == CLAP_EVENT_PARAM_VALUE ? list.as<clap_event_param_value_t> (i).value : 0.0);
     }
     return result;
+}
+
+// Gesture ends without a begin before them, or begins left open: what a host in touch mode
+// records as touches that never end or end without having started.
+std::string unpairedGestures (const ClapEventList& list)
+{
+    std::map<clap_id, int> open;
+    std::string faults;
+    for (uint32_t i = 0; i < list.size(); ++i)
+    {
+        const auto type = list.get (i)->type;
+        if (type != CLAP_EVENT_PARAM_GESTURE_BEGIN && type != CLAP_EVENT_PARAM_GESTURE_END)
+            continue;
+        const auto id = list.as<clap_event_param_gesture_t> (i).param_id;
+        if (type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+            ++open[id];
+        else if (open[id]-- == 0)
+            faults += "an end without a begin for " + std::to_string (id) + "; ";
+    }
+    for (const auto& [id, count] : open)
+        if (count > 0)
+            faults += "a begin without an end for " + std::to_string (id) + "; ";
+    return faults;
 }
 } // namespace
 
@@ -229,8 +254,7 @@ TEST_F (Params, AHostStateLoadSendsNothingBack)
     EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
 
     params().flush (plugin, inEvents.in(), outEvents.out());
-    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 },
-                                                                                  { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
+    EXPECT_TRUE (eventsOf (outEvents).empty()) << "a touch without a value reached the host";
 
     // Edits after the load reach the host again.
     outEvents.clear();
@@ -251,6 +275,68 @@ TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
     EXPECT_LT (outEvents.size(), (uint32_t) ClapParameterBridge::queueSize);
     EXPECT_EQ (outEvents.get (0)->type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
     EXPECT_EQ (outEvents.get (outEvents.size() - 1)->type, CLAP_EVENT_PARAM_GESTURE_END);
+}
+
+TEST_F (Params, AGestureAcrossAHostStateLoadEndsOnlyWhenItsBeginReachedTheHost)
+{
+    ClapMemoryOStream saved;
+    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin, &saved.stream));
+    auto load = [&]
+    {
+        ClapMemoryIStream stream (saved.bytes);
+        ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+    };
+    using Events = std::vector<std::pair<uint16_t, double>>;
+
+    // Begun and sent before the load, ended after it: the host hears the end.
+    mock->wet->beginChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    load();
+    mock->wet->endChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (Events { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 }, { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
+
+    // Begun before the load but still queued, ended after it: the host hears neither.
+    outEvents.clear();
+    mock->wet->beginChangeGesture();
+    load();
+    mock->wet->setValueNotifyingHost (0.6f);
+    mock->wet->endChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (Events { { CLAP_EVENT_PARAM_VALUE, 0.6f } }));
+}
+
+TEST_F (Params, ANearlyFullQueueKeepsGesturesPaired)
+{
+    // Values from one parameter fill the queue; a gesture on another then finds too little room
+    // for its begin, and its end must not reach the host alone. Each case leaves a different
+    // number of slots free before the gesture.
+    for (const int freeSlots : { 0, 1, 2, 3, 5 })
+    {
+        outEvents.clear();
+        const int values = ClapParameterBridge::queueSize - 1 - freeSlots;
+        for (int i = 0; i < values; ++i)
+            mock->preDelay->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+        mock->bypass->beginChangeGesture();
+        mock->wet->beginChangeGesture();
+        mock->wet->setValueNotifyingHost (0.125f + 0.1f * (float) freeSlots);
+        mock->wet->endChangeGesture();
+        mock->bypass->endChangeGesture();
+
+        params().flush (plugin, inEvents.in(), outEvents.out());
+        EXPECT_EQ (unpairedGestures (outEvents), "") << freeSlots << " slots free";
+        EXPECT_LE (outEvents.size(), (uint32_t) ClapParameterBridge::queueSize - 1);
+    }
+
+    // With the queue drained, a gesture goes whole again.
+    outEvents.clear();
+    mock->wet->beginChangeGesture();
+    mock->wet->setValueNotifyingHost (0.75f);
+    mock->wet->endChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 },
+                                                                                  { CLAP_EVENT_PARAM_VALUE, 0.75 },
+                                                                                  { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
 }
 
 TEST_F (Params, ProcessorChangesBecomeHostRescansOnTheMainThread)
