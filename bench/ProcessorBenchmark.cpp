@@ -1,7 +1,9 @@
 // Cost of the whole processor: CPU time per second of stereo 48 kHz audio at several block sizes
 // (1: a host that announces and sends single frames)
-// with the default preset, with the LFOs on and with mid/side on; and the time an environment
-// switch takes from the parameter change to the end of its fade-in.
+// with the default preset, with the LFOs on and with mid/side on; the time an environment
+// switch takes from the parameter change to the end of its fade-in; and the worst block of a
+// real-time stream with environment switches and ER/Decay rebuilds against the same stream
+// without them.
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"
@@ -10,8 +12,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -133,11 +142,177 @@ void BM_EnvironmentSwitch (benchmark::State& state)
         while (! (sawFadeIn && p.switchState == 0));
     }
 }
+
+// Worst block of a real-time stream. Blocks of noise are paced at the block period (a sleep until
+// each block's deadline, as a host's audio callback comes), so the workers that load and rebuild
+// get the wall-clock time they have in a host. With events, the stream automates, as a host does
+// from its audio thread just before the block, every 0.5 s one of: Environment, ER, Environment,
+// Decay (the last one 1 s before the end). Each event must have finished before the next is sent:
+// the output (the wet path only, Dry is 0) must have fallen silent (the fade-out and the load or
+// rebuild) and come back, then 0.15 s more for the fade-in; an event that has not come back within
+// 2 s is abandoned and the stream goes on, so `events_done` below `events` means loads did not
+// complete. The timed span per block is the parameter change and processBlock.
+//
+// The stream's thread asks for SCHED_FIFO, as a host's audio thread runs; where that is refused
+// it stays at its priority (`realtime` 0), and preemption by other processes then shows in the
+// worst block too.
+//
+// Counters, microseconds of wall time per block: max_us (the worst block), p99_9_us, mean_us,
+// period_us (the block period), and over_period (blocks that took longer than their period).
+class RealtimePriority
+{
+public:
+    RealtimePriority()
+    {
+        pthread_getschedparam (pthread_self(), &oldPolicy, &oldParam);
+        sched_param param {};
+        param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        granted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+    }
+
+    ~RealtimePriority()
+    {
+        if (granted)
+            pthread_setschedparam (pthread_self(), oldPolicy, &oldParam);
+    }
+
+    bool granted = false;
+
+private:
+    int oldPolicy = SCHED_OTHER;
+    sched_param oldParam {};
+};
+
+void BM_WorstBlock (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+
+    const int block = (int) state.range (0);
+    const bool withEvents = state.range (1) != 0;
+    constexpr double warmUpSeconds = 0.5, streamSeconds = 6.0;
+    constexpr double eventSpacing = 0.5, settleAfterEvent = 0.15, abandonAfter = 2.0;
+    constexpr double lastEventBefore = streamSeconds - 1.0;   // leaves time for the last to finish
+    constexpr float quietPeak = 1.0e-4f, soundingPeak = 1.0e-3f;
+
+    BenchProcessor bench;
+    auto& p = *bench.processor;
+    bench.prepare (block);
+
+    const auto input = noiseBlock (block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    const int warmUpBlocks = (int) (warmUpSeconds * rate) / block;
+    const int streamBlocks = (int) (streamSeconds * rate) / block;
+    const auto blockSeconds = [&] (int blocks) { return blocks * block / rate; };
+    std::vector<double> micros;
+    micros.reserve ((size_t) streamBlocks);
+
+    // Event schedule: environments visited in an order that always changes the pair.
+    const int environments[] = { 2, 4, 1, 3, 5, 0 };
+    int eventCount = 0, eventsDone = 0, environmentStep = 0, erStep = 0, decayStep = 0;
+    enum Progress { none, awaitingSilence, awaitingSound };
+    Progress progress = none;
+    double lastEventAt = 0.0, nextEventAt = 0.25;
+
+    const auto applyNextEvent = [&]
+    {
+        switch (eventCount % 4)
+        {
+            case 0: case 2:
+                p.params.environment->setValue ((float) environments[environmentStep++ % 6] / 31.0f);
+                break;
+            case 1:
+                p.params.er->setValue ((erStep++ % 2) == 0 ? 0.5f : 1.0f);
+                break;
+            default:
+                p.params.decay->setValue ((decayStep++ % 2) == 0 ? 0.6f : 1.0f);
+                break;
+        }
+        ++eventCount;
+    };
+
+    for (auto _ : state)
+    {
+        RealtimePriority priority;
+        const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+        auto deadline = Clock::now();
+
+        for (int b = -warmUpBlocks; b < streamBlocks; ++b)
+        {
+            const double now = blockSeconds (b);
+            const bool eventDue = withEvents && b >= 0 && progress == none && now >= nextEventAt && now < lastEventBefore;
+            buffer.makeCopyOf (input, true);
+
+            const auto start = Clock::now();
+            if (eventDue)
+                applyNextEvent();
+            p.processBlock (buffer, midi);
+            const auto end = Clock::now();
+
+            if (b >= 0)
+                micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+
+            if (eventDue)
+            {
+                progress = awaitingSilence;
+                lastEventAt = now;
+                nextEventAt = now + eventSpacing;
+            }
+            else if (progress != none)
+            {
+                const float peak = juce::jmax (buffer.getMagnitude (0, 0, block), buffer.getMagnitude (1, 0, block));
+
+                if (progress == awaitingSilence && peak < quietPeak)
+                {
+                    progress = awaitingSound;
+                }
+                else if (progress == awaitingSound && peak > soundingPeak)
+                {
+                    progress = none;
+                    ++eventsDone;
+                    nextEventAt = juce::jmax (nextEventAt, now + settleAfterEvent);
+                }
+                else if (now - lastEventAt > abandonAfter)
+                {
+                    progress = none;
+                }
+            }
+
+            deadline += period;
+            const auto afterBlock = Clock::now();
+            if (afterBlock > deadline + period)   // far behind (the process was preempted): do not burst
+                deadline = afterBlock;
+            std::this_thread::sleep_until (deadline);
+        }
+
+        state.counters["realtime"] = priority.granted ? 1.0 : 0.0;
+    }
+
+    std::vector<double> sorted (micros);
+    std::sort (sorted.begin(), sorted.end());
+    const auto n = sorted.size();
+    double total = 0.0;
+    for (auto t : sorted)
+        total += t;
+
+    const double periodMicros = 1.0e6 * block / rate;
+    state.counters["max_us"] = sorted.back();
+    state.counters["p99_9_us"] = sorted[(size_t) std::ceil (0.999 * (double) n) - 1];
+    state.counters["mean_us"] = total / (double) n;
+    state.counters["period_us"] = periodMicros;
+    state.counters["over_period"] = (double) std::count_if (sorted.begin(), sorted.end(), [=] (double t) { return t > periodMicros; });
+    state.counters["events"] = eventCount;
+    state.counters["events_done"] = eventsDone;
 }
+} // namespace
 
 BENCHMARK (BM_ProcessorDefault)->Arg (1)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_ProcessorLfos)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_ProcessorMidSide)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_EnvironmentSwitch)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);
+// Arguments: block size, events (0: the same stream without switches or rebuilds).
+BENCHMARK (BM_WorstBlock)->ArgNames ({ "block", "events" })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 256, 0 })->Args ({ 256, 1 })
+    ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 
 BENCHMARK_MAIN();
