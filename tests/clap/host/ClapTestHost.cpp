@@ -107,7 +107,13 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
         if (self.mainThreadCall ("clap_host_latency.changed"))
             ++self.latencyChanges;
     };
-    tailExt.changed = [] (const clap_host_t* h) { ++from (h).tailChanges; };
+    tailExt.changed = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        ++self.tailChanges;
+        if (std::this_thread::get_id() != self.audioThread.load())
+            self.addViolation ("clap_host_tail.changed called off the audio thread");
+    };
 
     guiExt.resize_hints_changed = [] (const clap_host_t* h) { from (h).mainThreadCall ("clap_host_gui.resize_hints_changed"); };
     guiExt.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)

@@ -11,7 +11,7 @@
 // init has returned (initPlugin), so a host call that needs one of them before then (a timer, a
 // descriptor, a flush request) is refused; host functions meant for the main thread called on
 // another thread, a flush requested from the audio thread, and the plug-in's own reports of
-// misbehaviour are violations too.
+// misbehaviour are violations too, and so is a tail change reported off the audio thread.
 #pragma once
 
 #include "ClapExtensions.h"

@@ -18,13 +18,12 @@
 #include "AudioThreadWatch.h"
 #include "ClapMemoryStreams.h"
 #include "ModuleSymbols.h"
+#include "ParentWindow.h"
 #include "ClapPluginHandle.h"
 #include "ClapTestHost.h"
 #include "SharedModule.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -100,36 +99,6 @@ struct Parameter
     double minimum, maximum;
     bool stepped;
     std::string name;
-};
-
-// An X display and a parent window for the editor, when there is a display.
-struct ParentWindow
-{
-    ParentWindow()
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return;
-        // Without a window manager JUCE touches atoms that do not exist; hosts install a handler.
-        XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return;
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 500, 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-
-    ~ParentWindow()
-    {
-        if (display != nullptr)
-        {
-            XDestroyWindow (display, window);
-            XCloseDisplay (display);
-        }
-    }
-
-    ::Display* display = nullptr;
-    ::Window window = 0;
 };
 
 // The state with its save counter taken out, and the counter.
