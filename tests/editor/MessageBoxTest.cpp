@@ -116,7 +116,7 @@ TEST (MessageBoxes, PresetBoxesDrawTheirIconInsideTheBox)
     w.topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
     checkBox ("delete-confirmation", true);
     press ("OK");
-    ASSERT_NE (modalAlert(), nullptr);
+    ASSERT_TRUE (editortest::dispatchUntil ([] { return modalAlert() != nullptr; }));   // shown by OK's callback
     EXPECT_EQ (modalAlert()->getName(), "Preset Not Deleted");
     checkBox ("preset-not-deleted", false);
     press ("OK");
