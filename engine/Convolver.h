@@ -1,17 +1,20 @@
 // torvix::Convolver: the zero-latency convolver of one channel that the engine holds in pairs.
-// It is a DoubleConvolver whose far-tail job runs on its own "ConvolutionBackground" thread,
-// created and started by the constructor. The audio thread hands a job over once per tail block
-// (notify) and, one tail block later, waits without a time-out on `backgroundDone` before it
-// reuses the job's data. If the thread cannot be started, the jobs run inline on the caller.
+// It is a DoubleConvolver whose far-tail job runs on a "ConvolutionBackground" thread: one the
+// engine owns and shares with every convolver it builds for that channel, or, for a convolver
+// made on its own, one it creates itself. The audio thread hands a job over once per tail block
+// (notify) and, one tail block later, waits without a time-out on `backgroundDone` before it reuses
+// the job's data. If no thread runs, the jobs run inline on the caller.
 //
 // Threads: construct and destroy on a setup thread (never while process() runs); process() and
-// reset() on the audio thread; the background thread only runs the far-tail job.
+// reset() on the audio thread; the background thread only runs far-tail jobs. A shared thread is
+// created and started by its owner off the audio thread, so building convolvers starts no thread.
 #pragma once
 
 #include "DoubleConvolver.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 
 namespace torvix
@@ -19,43 +22,53 @@ namespace torvix
 
 class Convolver;
 
-/** The far-tail worker of one Convolver. */
+/** The far-tail worker of one channel: started by its constructor, it runs the job of whichever
+    convolver hands one over. [setup] construction and destruction. */
 class ConvolverBackgroundThread : public juce::Thread
 {
 public:
-    explicit ConvolverBackgroundThread (Convolver& ownerToUse);
-    /** Signals exit, notifies and waits for the thread to end. */
+    ConvolverBackgroundThread();
+    /** Signals exit, notifies and waits for the thread to end (a running job finishes first). */
     ~ConvolverBackgroundThread() override;
+
+    bool isStarted() const noexcept   { return started; }
+
+    /** [audio] Takes the convolver's far-tail job; false when another convolver's job is in hand
+        (the caller then runs it itself). */
+    bool post (Convolver& convolver) noexcept;
 
     void run() override;
 
 private:
-    Convolver* owner;
+    std::atomic<Convolver*> job { nullptr };
+    bool started = false;
 };
 
 class Convolver : public DoubleConvolver
 {
 public:
-    /** [setup] Creates and starts the background thread at the highest priority. */
+    /** [setup] Creates and starts a background thread of its own at the highest priority. */
     Convolver();
-    /** [setup] Stops the background thread, waiting for a running job to end. */
+    /** [setup] Hands its far-tail jobs to a thread that outlives it. */
+    explicit Convolver (ConvolverBackgroundThread& sharedThread);
+    /** [setup] Waits for a job it handed over, then stops its own thread if it has one. */
     ~Convolver() override;
 
-    /** True when jobs run on the background thread; false when it could not be started. */
-    bool hasBackgroundThread() const noexcept   { return backgroundRunning; }
+    /** True when jobs run on a background thread; false when none could be started. */
+    bool hasBackgroundThread() const noexcept   { return backgroundThread != nullptr && backgroundThread->isStarted(); }
 
 protected:
     /** [audio] Resets backgroundDone and wakes the thread (inline without a thread). */
     void startBackgroundProcessing() override;
-    /** [audio] Waits on backgroundDone with no time-out (returns at once without a thread). */
+    /** [audio] Waits on backgroundDone with no time-out (returns at once when no job is out). */
     void waitForBackgroundProcessing() override;
 
 private:
     friend class ConvolverBackgroundThread;
 
-    std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
-    juce::WaitableEvent backgroundDone { true };   // manual reset; set while no job runs
-    bool backgroundRunning = false;
+    std::unique_ptr<ConvolverBackgroundThread> ownThread;
+    ConvolverBackgroundThread* backgroundThread = nullptr;
+    juce::WaitableEvent backgroundDone { true };   // manual reset; set while no job is out
 };
 
 } // namespace torvix

@@ -65,7 +65,7 @@ namespace
 
 //==============================================================================
 ConvolverEngine::ConvolverEngine()
-    : juce::Thread ("ConvolverEngineParameters")
+    : worker ("ConvolverEngineParameters", [this] { prepareImpulseResponse(); })
 {
     scratchBuffer.setSize (2, defaultScratchSize);
     scratchBuffer.clear();
@@ -74,27 +74,37 @@ ConvolverEngine::ConvolverEngine()
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
     formatManager.registerFormat (new juce::OggVorbisAudioFormat(), false);
 
-    convolverLeft = std::make_unique<Convolver>();
-    convolverRight = std::make_unique<Convolver>();
+    backgroundLeft = std::make_unique<ConvolverBackgroundThread>();
+    backgroundRight = std::make_unique<ConvolverBackgroundThread>();
+    convolverLeft = std::make_unique<Convolver> (*backgroundLeft);
+    convolverRight = std::make_unique<Convolver> (*backgroundRight);
+
+    worker.start (juce::Thread::Priority::highest);
 }
 
 ConvolverEngine::~ConvolverEngine()
 {
-    cancelJob();
+    worker.stop();
+
+    // Convolvers before the threads they hand their jobs to.
+    convolverLeft.reset();
+    convolverRight.reset();
 }
 
 void ConvolverEngine::cancelJob()
 {
-    // The job checks for exit between its steps and inside its long loops, so it ends soon;
-    // it is never killed, however long it takes.
-    stopThread (-1);
+    // The job checks for a cancel between its steps and inside its long loops, so it ends soon;
+    // it is never killed, however long it takes. The worker itself goes on waiting for work.
+    if (worker.isCallingThread())
+        return;
+
+    worker.cancel();
+    worker.waitUntilIdle (-1);
 }
 
 //==============================================================================
 bool ConvolverEngine::waitWhileBusy (bool claim)
 {
-    const bool onWorker = isWorkerThread();
-
     for (int attempt = 0;; ++attempt)
     {
         bool expected = false;
@@ -106,33 +116,22 @@ bool ConvolverEngine::waitWhileBusy (bool claim)
         if (attempt == busyWaits)
             return false;
 
-        if (onWorker)
+        // In short sleeps, so that a cancelled job or load leaves soon.
+        for (int slept = 0; slept < busyWaitMs; slept += 10)
         {
-            // Woken early by stopThread's notify, so a cancelled worker leaves at once.
-            wait (busyWaitMs);
-
-            if (threadShouldExit())
-                return false;
-        }
-        else
-        {
-            juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + busyWaitMs);
-
             if (shouldExit())
                 return false;
+
+            juce::Thread::sleep (10);
         }
     }
 }
 
-bool ConvolverEngine::isWorkerThread() const
-{
-    return juce::Thread::getCurrentThreadId() == getThreadId();
-}
-
 bool ConvolverEngine::shouldExit() const
 {
-    // A load on a loader thread that is being stopped gives up as the worker's job does.
-    return isWorkerThread() ? threadShouldExit() : juce::Thread::currentThreadShouldExit();
+    // The worker's cancelled job, and a load on a loader whose job is cancelled or which is being
+    // stopped, give up alike.
+    return WorkerThread::currentJobShouldStop();
 }
 
 //==============================================================================
@@ -235,6 +234,9 @@ bool ConvolverEngine::loadClaimed (const juce::AudioBuffer<float>& ir, int fadeI
 {
     loaded.store (false, std::memory_order_release);
     progress = 0.5;
+
+    // A load replaces whatever an earlier cancellation asked the audio side to drop.
+    rebuildRequested.store (0, std::memory_order_release);
 
     try
     {
@@ -610,8 +612,8 @@ void ConvolverEngine::applyIrFilter (const ImpulseResponseSettings& s)
 bool ConvolverEngine::buildConvolvers (const juce::AudioBuffer<float>& source)
 {
     // Both are built before either is installed, so a failure keeps the previous pair.
-    auto left = std::make_unique<Convolver>();
-    auto right = std::make_unique<Convolver>();
+    auto left = std::make_unique<Convolver> (*backgroundLeft);
+    auto right = std::make_unique<Convolver> (*backgroundRight);
     const int length = source.getNumSamples();
 
     if (! left->init (headBlockSize, tailBlockSize, source.getReadPointer (0), length)
@@ -645,7 +647,7 @@ bool ConvolverEngine::finishPreparation (bool installed, Purpose purpose)
     ready.store (true, std::memory_order_release);
 
     if (installed)
-        sendChangeMessage();
+        changeMessageDue.store (true);
 
     lastPreparationMs = juce::Time::getMillisecondCounterHiRes() - preparationStartMs;
     progress = 10.0;
@@ -653,10 +655,37 @@ bool ConvolverEngine::finishPreparation (bool installed, Purpose purpose)
 }
 
 //==============================================================================
-void ConvolverEngine::run()
+void ConvolverEngine::dispatchChangeMessage()
 {
-    if (! threadShouldExit())
-        prepareImpulseResponse();
+    if (changeMessageDue.exchange (false))
+        sendChangeMessage();
+}
+
+void ConvolverEngine::completeRebuild()
+{
+    if (! loaded.load (std::memory_order_acquire) || (rebuildState == idle && rebuildCountdown == countdownIdle))
+        return;
+
+    cancelJob();
+    jobSettings = settings;
+    rebuildCountdown = countdownIdle;
+    rebuildState = idle;
+
+    if (waitWhileBusy (true))
+    {
+        const BusyRelease release { busy };
+
+        try
+        {
+            prepareClaimed (Purpose::rebuild);
+        }
+        catch (const std::bad_alloc&)
+        {
+            finishPreparation (false, Purpose::rebuild);
+        }
+    }
+
+    ready.store (true, std::memory_order_release);
 }
 
 void ConvolverEngine::cancelLoading()
@@ -678,12 +707,18 @@ void ConvolverEngine::cancelLoading()
 void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool force)
 {
     if (! loaded.load (std::memory_order_acquire))
+    {
+        // The load in progress shapes with the values it was given; these are compared with them
+        // once it has completed.
+        unloadedSettings = newSettings;
+        unloadedSettingsPending = true;
         return;
+    }
 
     if (! force && ! settings.differsFrom (newSettings))
     {
         if (notifyPending)
-            sendChangeMessage();
+            changeMessageDue.store (true);
 
         notifyPending = false;
         return;
@@ -693,7 +728,7 @@ void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool for
     notifyPending = true;
     rebuildCountdown = (int) (hostSampleRate * (newSettings.stretch < 0.5f ? 0.016 : 0.01));
 
-    if (isThreadRunning())
+    if (worker.isWorking())
         rebuildCountdown += (int) (0.5 * hostSampleRate);
 }
 
@@ -702,7 +737,7 @@ void ConvolverEngine::resetConvolvers() noexcept
     // While a rebuild replaces the convolvers (`ready` clear, the worker running) there is no
     // history to clear: the new ones start empty. The rebuild cycle goes on where it is, so
     // its fades keep the output at or below the convolved level and the new shape arrives.
-    if (ready.load (std::memory_order_acquire) && ! isThreadRunning())
+    if (ready.load (std::memory_order_acquire) && ! worker.isWorking())
     {
         convolverLeft->reset();
         convolverRight->reset();
@@ -750,6 +785,12 @@ void ConvolverEngine::processBlock (juce::AudioBuffer<float>& buffer, int numSam
         }
 
         return;
+    }
+
+    if (unloadedSettingsPending)
+    {
+        unloadedSettingsPending = false;
+        setSettings (unloadedSettings, false);
     }
 
     stepRebuildCycle();
@@ -813,22 +854,11 @@ void ConvolverEngine::convolveChunk (juce::AudioBuffer<float>& buffer, int offse
 
 void ConvolverEngine::answerRebuildRequest()
 {
-    loaded.store (false, std::memory_order_release);
-
-    try
-    {
-        convolverLeft = std::make_unique<Convolver>();
-        convolverRight = std::make_unique<Convolver>();
-        preparedBuffer.setSize (2, 1);
-        preparedBuffer.clear();
-    }
-    catch (const std::bad_alloc&)
-    {
-        // The engine stays unloaded either way; its old convolvers are simply kept.
-    }
-
+    // The cancellation has unloaded the engine already; the audio side only acknowledges it. The
+    // convolvers stay untouched until the next load replaces them on its own thread, so nothing
+    // is built or freed here.
     rebuildRequested.store (0, std::memory_order_release);
-    sendChangeMessage();
+    changeMessageDue.store (true);
 }
 
 void ConvolverEngine::stepRebuildCycle()
@@ -840,15 +870,14 @@ void ConvolverEngine::stepRebuildCycle()
         case begin:
             // An earlier job still running is asked to leave; the block never waits for it
             // unless the host renders offline.
-            if (isThreadRunning())
+            if (worker.isWorking())
             {
-                if (! offline)
-                {
-                    signalThreadShouldExit();
-                    break;
-                }
+                worker.cancel();
 
-                cancelJob();
+                if (! offline)
+                    break;
+
+                worker.waitUntilIdle (-1);
             }
 
             suspendRamp.restart();
@@ -856,14 +885,18 @@ void ConvolverEngine::stepRebuildCycle()
             break;
 
         case suspending:
-            if (! suspendRamp.isFinished() || isThreadRunning())
+            if (! suspendRamp.isFinished() || worker.isWorking())
                 break;
 
             // The convolvers are left as they are: clearing a long response's history costs
             // milliseconds, so the worker does it only if it keeps the old pair.
             ready.store (false, std::memory_order_release);
             jobSettings = settings;
-            startThread (juce::Thread::Priority::highest);
+
+            // Offline, or should the worker be gone, the block prepares inline.
+            if (offline || ! worker.isStarted() || ! worker.post())
+                prepareImpulseResponse();
+
             rebuildState = rebuilding;
 
             if (! offline)
@@ -874,9 +907,9 @@ void ConvolverEngine::stepRebuildCycle()
         case rebuilding:
             // Offline, the block waits for the job, so the rebuild takes no audio time.
             if (offline)
-                waitForThreadToExit (-1);
+                worker.waitUntilIdle (-1);
 
-            if (! isThreadRunning())
+            if (! worker.isWorking())
             {
                 // A job that gave up before claiming the engine (or a worker that never started)
                 // leaves `ready` clear: the previous convolvers run again from a clean history.
@@ -920,13 +953,17 @@ void ConvolverEngine::runCountdown (int numSamples)
 
     rebuildCountdown = countdownIdle;
 
-    if (isThreadRunning() && nonRealtime.load())
-        cancelJob();
-
-    if (isThreadRunning())
+    if (worker.isWorking() && nonRealtime.load())
     {
-        // The worker is asked to leave without waiting for it; the rebuild is tried again later.
-        signalThreadShouldExit();
+        worker.cancel();
+        worker.waitUntilIdle (-1);
+    }
+
+    if (worker.isWorking())
+    {
+        // The worker's job is asked to leave without waiting for it; the rebuild is tried again
+        // later.
+        worker.cancel();
         rebuildCountdown = (int) (1.5 * hostSampleRate);
     }
     else

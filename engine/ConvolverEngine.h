@@ -12,21 +12,24 @@
 //   - the loads and cancelLoading() run on a loader thread (or the audio thread when the host
 //     product loads there); the preparation job on the loading thread or the worker.
 //   - construction and destruction on the main thread, after the audio side stopped calling
-//     process().
+//     process(). The constructor starts the worker "ConvolverEngineParameters" and the two
+//     "ConvolutionBackground" threads; they wait for work until the destructor stops them, so the
+//     audio thread never starts, stops or joins a thread: it posts a rebuild to the worker.
 // No thread is ever killed. The worker's job (and a load on a loader thread that is asked to
-// exit) checks for exit between its steps and leaves early; whoever cancels it on a thread that
-// can afford it waits for it to end: a load, cancelLoading() and the destructor. The audio
-// thread only asks the worker to leave and looks again at the next block, except while the
+// exit) checks for a cancel between its steps and leaves early; whoever cancels it on a thread
+// that can afford it waits for it to end: a load, cancelLoading() and the destructor. The audio
+// thread only asks the worker's job to leave and looks again at the next block, except while the
 // host renders offline (setNonRealtime): then the block waits, so a rebuild takes no audio time.
 // No mutex: exclusion rests on three atomic flags. `busy` is claimed by compare-and-exchange by
 // every load and job (a load or job that cannot claim it within 15 x 110 ms gives up touching
 // nothing); `loaded` false keeps process() away from everything; `ready` false keeps it away
 // from the convolvers. Before a load on another thread the audio side calls markUnloaded();
-// a rebuild is started only by the audio side, which clears `ready` before it starts the worker.
+// a rebuild is posted only by the audio side, which clears `ready` before it posts.
 // A load first cancels a running rebuild (which would hold `busy`), and only a load sets
 // `loaded`: an unload during a rebuild sticks.
-// The engine owns its convolvers, its format manager and all buffers; a replaced convolver is destroyed
-// at once on the thread that replaces it.
+// The engine owns its convolvers, its format manager and all buffers; a replaced convolver is
+// destroyed at once on the thread that replaces it, never on the audio thread. Change messages
+// are left due by the audio thread and the workers and sent from the message thread.
 #pragma once
 
 #include "FadeSettings.h"
@@ -34,6 +37,7 @@
 #include "ImpulseResponseSettings.h"
 #include "LinearRamp.h"
 #include "SmoothedTptFilter.h"
+#include "WorkerThread.h"
 
 #include <atomic>
 #include <memory>
@@ -45,8 +49,9 @@ namespace torvix
 
 class Convolver;
 
-class ConvolverEngine : private juce::Thread,
-                        public juce::ChangeBroadcaster
+class ConvolverBackgroundThread;
+
+class ConvolverEngine : public juce::ChangeBroadcaster
 {
 public:
     // Limits on what a load accepts; anything outside fails the load.
@@ -59,7 +64,8 @@ public:
     static constexpr int minHeadBlockSize = 64;            // smaller host blocks still get this head
     static constexpr int defaultScratchSize = 4096;        // samples per process() chunk
 
-    /** [message] Registers WAV (default), AIFF and Ogg Vorbis and creates two empty convolvers. */
+    /** [message] Registers WAV (default), AIFF and Ogg Vorbis, creates two empty convolvers and
+        starts the worker and the two convolution background threads, which then wait for work. */
     ConvolverEngine();
     /** [message] Cancels the worker's job, waits for it to end and frees everything. */
     ~ConvolverEngine() override;
@@ -98,8 +104,8 @@ public:
                          double fromRate, double toRate);
 
     /** [loader] Drops the loaded response: cancels a running job and waits for it to end, waits
-        for a running load (at most 15 x 110 ms), and asks process() to install empty
-        convolvers. Does nothing when unloaded. */
+        for a running load (at most 15 x 110 ms); process() then leaves the engine alone until
+        the next load, which replaces the convolvers. Does nothing when unloaded. */
     void cancelLoading();
 
     //==============================================================================
@@ -112,13 +118,24 @@ public:
     void setNonRealtime (bool isNonRealtime) noexcept    { nonRealtime.store (isNonRealtime); }
 
     /** [audio] Stores new shaping values; a change arms a rebuild 10 ms later (16 ms with a
-        stretch below 0.5; 500 ms more while the worker still runs). Ignored when unloaded. */
+        stretch below 0.5; 500 ms more while the worker still runs). Values given while unloaded
+        are kept and compared with the next load's once it has completed, so a change made during
+        a load is rebuilt afterwards. */
     void setSettings (ImpulseResponseSettings newSettings, bool force);
+
+    /** Runs an armed or unfinished rebuild now, on the calling thread, and leaves the cycle idle:
+        for a state restored while no audio flows, so the first block already sounds reshaped.
+        [message] while the audio thread is off the engine */
+    void completeRebuild();
+
+    /** Sends the change message that the audio thread or a worker has left due. [message] */
+    void dispatchChangeMessage();
 
     /** [audio] Convolves channels 0 and 1 of the buffer in place (the buffer needs two
         channels) and runs the rebuild cycle; its fades act on every channel. Unloaded: the
         buffer is left untouched. Any numSamples is accepted (processed in chunks). Allocates
-        and may block only when answering cancelLoading() or starting/stopping the worker. */
+        nothing and never waits, except while the host renders offline (it then waits for a
+        rebuild) or for a load on the audio thread. It starts no thread: it posts to the worker. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** [audio] As process(), but the wet result is mixed into the buffer by `mix` (one ramp
@@ -154,8 +171,8 @@ public:
     double getLastPreparationMs() const noexcept { return lastPreparationMs.load(); }
     /** [audio] True while a rebuild is armed or its fade-out, rebuild or fade-in runs. */
     bool isRebuildPending() const noexcept       { return rebuildState != idle || rebuildCountdown != countdownIdle; }
-    /** [any] True while the worker thread runs a rebuild. */
-    bool isRebuilding() const noexcept           { return isThreadRunning(); }
+    /** [any] True while a rebuild is posted to the worker or running there. */
+    bool isRebuilding() const noexcept           { return worker.isWorking(); }
 
     /** [audio, while loaded] The shaped IR at the host rate the convolvers were built from. */
     const juce::AudioBuffer<float>& getPreparedBuffer() const noexcept { return preparedBuffer; }
@@ -173,17 +190,13 @@ private:
     static constexpr int countdownIdle = -9999999;   // no rebuild armed
     static constexpr float rangeDb = 80.0f;          // fade curve range
 
-    /** [worker] Runs the preparation job once unless asked to exit. */
-    void run() override;
-
-    // Asks the worker's job to leave and waits for the worker to end (never on the audio thread,
-    // unless it loads there or renders offline).
+    // Asks the worker's job to leave and waits for it to end (never on the audio thread, unless it
+    // loads there or renders offline).
     void cancelJob();
 
     // Waits while `busy` is set, at most 15 x 110 ms; with claim, takes it by compare-and-
     // exchange. False on time-out (or when the calling thread is asked to exit while waiting).
     bool waitWhileBusy (bool claim);
-    bool isWorkerThread() const;
     bool shouldExit() const;
     static bool isAcceptableIr (const juce::AudioBuffer<float>& ir, double irRate, double hostRate);
     bool decodeIntoReadBuffer (const void* data, size_t sizeInBytes, double& fileRate);
@@ -225,7 +238,12 @@ private:
     juce::AudioBuffer<float> readBuffer;      // where a file in memory is decoded
     std::atomic<bool> loaded { false }, ready { false }, busy { false };
     bool notifyPending = true;
+    std::atomic<bool> changeMessageDue { false };   // sent by dispatchChangeMessage
+    ImpulseResponseSettings unloadedSettings;  // the last values given while unloaded (audio thread)
+    bool unloadedSettingsPending = false;
     std::atomic<bool> nonRealtime { false };  // the host renders offline
+    // The background threads outlive every convolver built on them; the worker is stopped first.
+    std::unique_ptr<ConvolverBackgroundThread> backgroundLeft, backgroundRight;
     std::unique_ptr<Convolver> convolverLeft, convolverRight;
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];
@@ -234,6 +252,7 @@ private:
     ImpulseResponseSettings settings;         // the last settings received (audio thread)
     ImpulseResponseSettings jobSettings;      // the snapshot the next preparation job shapes with
     static constexpr int tailBlockMinimum = 8192;
+    WorkerThread worker;                      // "ConvolverEngineParameters": the rebuild job
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverEngine)
 };

@@ -33,25 +33,17 @@ ImpulseResponseSettings gestureSettings()
     return s;
 }
 
-enum SwitchState
-{
-    idle = 0,
-    fadingOut = 1,
-    loadStarts = 2,
-    loading = 3,
-    fadingIn = 4
-};
 } // namespace
 
 ConvolverIRloader::ConvolverIRloader()
-    : juce::Thread ("ConvolverIRloaderThread"), settings (gestureSettings())
+    : SwitchingLoader ("ConvolverIRloaderThread", -1), settings (gestureSettings())
 {
 }
 
 ConvolverIRloader::~ConvolverIRloader()
 {
     // A load gives up at its next check; the thread is waited for, never killed.
-    stopThread (-1);
+    stopLoader();
 }
 
 bool ConvolverIRloader::loadFile (const juce::File& file)
@@ -102,9 +94,9 @@ bool ConvolverIRloader::loadFile (const juce::File& file)
 
 void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedIndex, bool loadInAudioThread)
 {
-    // A load started by the last switch must end before this thread loads: both write the file
+    // A load posted by the last switch must end before this thread loads: both write the file
     // buffer and the engine. It is waited for however long it takes (a file of at most 30 s).
-    waitForThreadToExit (-1);
+    waitForLoad();
 
     hostSampleRate = sampleRate;
     hostBlockSize = blockSize;
@@ -115,10 +107,7 @@ void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedI
         preparedBlockSize = blockSize;
         currentIndex = selectedIndex;
         requestedIndex = selectedIndex;
-
-        if (loadJob)
-            loadJob (selectedIndex);
-
+        load (selectedIndex);
         switchState = idle;
     }
 
@@ -131,77 +120,39 @@ void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedI
     switchFadeOut = { 1.0f / (0.1f * rate), 1.0f, 0.0f, 1 };
 }
 
-void ConvolverIRloader::run()
+bool ConvolverIRloader::enginesFree() const noexcept
 {
-    if (! threadShouldExit() && loadJob)
-        loadJob (currentIndex.load());
+    return ! engine.isBusy() && ! engine.isRebuilding();
 }
 
-void ConvolverIRloader::stepSwitch()
+void ConvolverIRloader::switchStarts() noexcept
 {
-    // Offline, the block waits for a load on the loader thread and loads itself, so a switch
-    // takes no more audio time than its fades.
-    const bool offline = nonRealtime.load();
+    previewing = false;
+}
 
-    if (offline && isThreadRunning())
-        waitForThreadToExit (-1);
+void ConvolverIRloader::resetEngines() noexcept
+{
+    if (engine.isLoaded())
+        engine.resetConvolvers();
+}
 
-    const bool engineFree = ! engine.isBusy() && ! isThreadRunning();
+void ConvolverIRloader::unloadEngines (int) noexcept
+{
+    if (swapJob)
+        swapJob();
 
-    switch (switchState)
-    {
-        case idle:
-            if (requestedIndex.load() != currentIndex.load() && engineFree)
-            {
-                switchFadeOut.restart();
-                previewing = false;
-                switchState = fadingOut;
-            }
-            break;
+    engine.markUnloaded();
+}
 
-        case fadingOut:
-            if (switchFadeOut.isFinished() && engineFree && ! engine.isRebuilding())
-            {
-                if (engine.isLoaded())
-                    engine.resetConvolvers();
+void ConvolverIRloader::load (int index)
+{
+    if (loadJob)
+        loadJob (index);
+}
 
-                switchState = loadStarts;
-            }
-            break;
-
-        case loadStarts:
-            currentIndex = requestedIndex.load();
-
-            if (swapJob)
-                swapJob();
-
-            engine.markUnloaded();
-
-            if (! loadOnAudioThread && ! offline)
-                startThread();
-            else if (loadJob)
-                loadJob (currentIndex.load());
-
-            switchState = loading;
-            break;
-
-        case loading:
-            if (engineFree)
-            {
-                switchFadeIn.restart();
-                switchState = fadingIn;
-            }
-            break;
-
-        case fadingIn:
-            if (switchFadeIn.isFinished())
-                switchState = idle;
-            break;
-
-        default:
-            switchState = idle;
-            break;
-    }
+bool ConvolverIRloader::holds (int index) const noexcept
+{
+    return currentIndex.load() == index && engine.isLoaded();
 }
 
 void ConvolverIRloader::renderAudition (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -256,12 +207,8 @@ void ConvolverIRloader::process (juce::AudioBuffer<float>& buffer, int numSample
         return;
     }
 
-    stepSwitch();
+    stepSwitch (requestedIndex.load(), loadOnAudioThread, nonRealtime.load());
     engine.processWithMix (buffer, numSamples, mix);
-
-    if (switchState == fadingOut || switchState == loadStarts || switchState == loading)
-        switchFadeOut.apply (buffer, numSamples);
-    else if (switchState == fadingIn)
-        switchFadeIn.apply (buffer, numSamples);
+    applyFades (buffer, numSamples);
 }
 } // namespace torvix

@@ -3,14 +3,15 @@
 // engine with a wet/dry mix, or plays the prepared gesture for an audition.
 //
 // Threads:
-//  - audio thread: process() (the switch state machine, the engine render, the fades); it starts
-//    the "ConvolverIRloaderThread" for a load, or runs the load job itself when loadOnAudioThread
-//    or while the host renders offline (nonRealtime).
-//  - "ConvolverIRloaderThread": run() executes the load job once per switch and ends.
-//  - message thread: loadFile() (idle reload), prepare(); the owner writes requestedIndex and the
-//    audition fields.
+//  - audio thread: process() (the switch of torvix::SwitchingLoader, the engine render, the
+//    fades); it posts a load to "ConvolverIRloaderThread", or runs the load job itself when
+//    loadOnAudioThread or while the host renders offline (nonRealtime).
+//  - "ConvolverIRloaderThread": started by the owner (startLoader), runs the load job once per
+//    posted switch.
+//  - message thread: loadFile(), prepare(), completeSwitch() (a state restored while no audio
+//    flows, the idle reload); the owner writes requestedIndex and the audition fields.
 // The engine's busy/loaded/ready flags keep the audio side off the convolvers while a load
-// replaces them; the switch waits for the thread to end before it fades back in.
+// replaces them; the switch waits for the load to end before it fades back in.
 // Ownership: the loader owns its engine and the decoded file; the two jobs are installed by the
 // processor and must outlive the loader's thread (the destructor stops it first).
 #pragma once
@@ -21,13 +22,13 @@
 #include <functional>
 
 #include "ConvolverEngine.h"
-#include "GainRamp.h"
 #include "ImpulseResponseSettings.h"
 #include "LinearRamp.h"
+#include "SwitchingLoader.h"
 
 namespace torvix
 {
-class ConvolverIRloader : public juce::Thread
+class ConvolverIRloader : public SwitchingLoader
 {
 public:
     ConvolverIRloader();
@@ -50,18 +51,12 @@ public:
         while previewing. [audio] */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix);
 
-    void run() override; // [worker]
-
     std::function<void (int)> loadJob;    // loads entry i into the engine
     std::function<void()> swapJob;        // hands the selected entry's picture over ([audio])
     bool loadOnAudioThread = false;
     std::atomic<bool> nonRealtime { false }; // the host renders offline: switches load in the block
 
-    std::atomic<int> currentIndex { -1 };   // the entry the engine holds or is loading
-    std::atomic<int> requestedIndex { -1 }; // the entry wanted
-    int switchState = 0;                    // 0 idle, 1 fading out, 2 load starts, 3 loading, 4 fading in
-    GainRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
-    GainRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 0 };
+    std::atomic<int> requestedIndex { -1 }; // the entry wanted; currentIndex: the one held or loading
 
     std::atomic<bool> previewing { false }; // the audition is playing
     std::atomic<int> previewPosition { 0 }; // next sample of the audition
@@ -78,8 +73,15 @@ public:
     juce::AudioBuffer<float> fileBuffer;    // the decoded gesture, two channels after a load
     double fileSampleRate = 44100.0;
 
+protected:
+    bool enginesFree() const noexcept override;         // [audio]
+    void switchStarts() noexcept override;               // [audio]
+    void resetEngines() noexcept override;               // [audio]
+    void unloadEngines (int index) noexcept override;    // [audio] [message]
+    void load (int index) override;                      // [worker] [audio inline] [message]
+    bool holds (int index) const noexcept override;      // [message]
+
 private:
-    void stepSwitch();
     void renderAudition (juce::AudioBuffer<float>& buffer, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverIRloader)

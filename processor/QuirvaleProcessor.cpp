@@ -94,6 +94,11 @@ QuirvaleProcessor::QuirvaleProcessor()
     scanGestureFiles (false);
     createParameters();
     loadInitPreset();
+
+    // The loaders wait for work from here on; the audio thread only posts loads to them.
+    environmentThread.startLoader();
+    gestureLoader.startLoader();
+
     notifications.refresh();
     startTimer (watchdogTimerId, watchdogIntervalMs);
 }
@@ -106,8 +111,8 @@ QuirvaleProcessor::~QuirvaleProcessor()
     // Both loader threads are asked to exit and waited for: a load gives up at its next check,
     // and no thread is ever killed. The gesture load job reads gestureEntries, which is destroyed
     // before the loader itself.
-    environmentThread.stopThread (-1);
-    gestureLoader.stopThread (-1);
+    environmentThread.stopLoader();
+    gestureLoader.stopLoader();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -220,8 +225,8 @@ void QuirvaleProcessor::loadGlobalSettings()
 void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // A switch caught half-way by the deactivation is finished by the load below.
-    const bool switchInterrupted = switchState != 0 || environmentThread.isThreadRunning();
-    environmentThread.stopThread (-1);   // its load gives up at the next check; never killed
+    const bool switchInterrupted = switchState != 0 || environmentThread.isLoading();
+    environmentThread.cancelLoad();   // its load gives up at the next check; never killed
 
     if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
         sampleRate = newSampleRate;
@@ -304,6 +309,21 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 
 void QuirvaleProcessor::reset()
 {
+    // The host resets on its audio thread; while the message thread holds the engines, the next
+    // block that takes the gate does it.
+    if (! tryEnterAudioGate (gateAudio))
+    {
+        resetPending.store (true);
+        return;
+    }
+
+    resetPending.store (false);
+    resetHistories();
+    leaveAudioGate();
+}
+
+void QuirvaleProcessor::resetHistories() noexcept
+{
     switchFadeIn.restart();
 
     if (auto* oversampler = oversamplers[selectedOversampler])
@@ -316,9 +336,10 @@ void QuirvaleProcessor::reset()
     tiltLowShelf.resetAndUpdate();
     tiltHighShelf.resetAndUpdate();
 
-    // An engine in the middle of a rebuild keeps its cycle; its new convolvers start clean.
+    // An engine in the middle of a rebuild keeps its cycle: live convolvers are cleared, and
+    // those a worker is building start clean.
     for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
-        if (engine->isLoaded() && ! engine->isRebuildPending())
+        if (engine->isLoaded())
             engine->resetConvolvers();
 }
 
@@ -368,6 +389,9 @@ void QuirvaleProcessor::timerCallback (int timerId)
     {
         publishPendingGesturePicture();
 
+        for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
+            engine->dispatchChangeMessage();
+
         const int ticks = idleTicks.load (std::memory_order_relaxed) + 1;
 
         if (ticks < watchdogActTick)
@@ -398,25 +422,8 @@ void QuirvaleProcessor::reloadAfterIdle()
     if (! tryEnterAudioGate (gateMessageThread))
         return;
 
-    // A switch that is under way finishes when audio resumes; only a load that did not happen is
-    // repeated here.
-    if (switchState == 0 && ! environmentThread.isThreadRunning())
-        loadEnvironment (currentEnvironment.load(), false);
-
-    const int gesture = requestedGesture();
-
-    if (gesture < gestureEntries.size() && gestureLoader.switchState == 0 && ! gestureLoader.isThreadRunning()
-        && (gestureLoader.currentIndex.load() != gesture || ! gestureLoader.engine.isLoaded()))
-    {
-        const auto entry = gestureEntries[gesture];
-
-        if (gestureLoader.loadFile (entry.file))
-        {
-            gestureLoader.currentIndex = gesture;
-            gesturePicture = entry.picture;
-            gesturePictureChanged = true;
-        }
-    }
-
+    // What a switch, a rebuild or an abandoned load left undone is finished here, for the
+    // environment and the gesture the parameters ask for now.
+    completePendingLoads();
     leaveAudioGate();
 }

@@ -8,10 +8,14 @@
 //    environment loads; updateDspFromParameters after a parameter change.
 //  - "EnvironmentIRThread" (environmentThread): loadEnvironment during a switch.
 //  - "ConvolverIRloaderThread" (gestureLoader): gesture file loads.
-// The audio path takes no lock. The watchdog and the idle reload touch DSP and engine state only
-// while they hold `audioGate`, an atomic that processBlock also takes for each block: each side
-// only tries it. The message thread skips its work when a block is running; a block that finds
-// the gate taken outputs the dry path (input x Dry) and leaves engines and chain alone.
+// Every worker (the two loaders, each engine's rebuild worker and convolution threads) is started
+// at construction and waits for work; the audio thread only posts to them.
+// The audio path takes no lock. The watchdog, the idle reload and a state load into a resting
+// instance touch DSP and engine state only while they hold `audioGate`, an atomic that
+// processBlock and reset also take: each side only tries it. The message thread skips its work
+// when a block is running; a block that finds the gate taken outputs the dry path (input x Dry,
+// or the input unchanged while bypassed) and leaves engines and chain alone, and a reset that
+// finds it taken is done by the next block that takes it.
 // A block longer than the prepared size runs through the chain in pieces of the prepared size.
 //
 // Ownership: the parameters belong to juce::AudioProcessor; every other member is owned by value,
@@ -109,6 +113,15 @@ public:
         [any] loader thread, audio thread ("LoadIRinAudioThread"), or message thread while idle. */
     void loadEnvironment (int index, bool force);
 
+    /** Finishes now, on this thread, every load and rebuild that the parameters ask for: the
+        environment and gesture switches and the engines' reshaping. [message] holding the gate */
+    void completePendingLoads();
+
+    /** After a state load: when no audio flows, completes the loads it asked for, so the first
+        block after it already sounds as restored. May wait a few block periods to see whether
+        blocks still come. [message] */
+    void completeLoadsIfAudioRests();
+
     /** Reads "OV-LHMouse", "OV-AccelerateGUI", "WindowSize", "Brightness", "Contrast",
         "LoadIRinAudioThread" and "InvertedRoom" into the members. [message] */
     void loadGlobalSettings();
@@ -202,12 +215,14 @@ public:
     int environmentCount = 1;
 
     torvix::ConvolverEngine engineA, engineB;
-    std::atomic<int> currentEnvironment { 0 };   // written by the audio thread, read by the loader
     std::atomic<int> loadedEnvironment { -1 };   // recorded only after a successful load
-    int switchState = 0;
-    GainRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
-    GainRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 0 };
     QuirvaleThread environmentThread;
+
+    // The environment switch's state, held by its loader.
+    std::atomic<int>& currentEnvironment = environmentThread.currentIndex;   // written by the audio thread, read by the loader
+    int& switchState = environmentThread.switchState;
+    GainRamp& switchFadeIn = environmentThread.switchFadeIn;
+    GainRamp& switchFadeOut = environmentThread.switchFadeOut;
 
     std::atomic<int> currentSpace { 0 };         // 0..2, read by the editor's space panel
 
@@ -240,7 +255,12 @@ public:
     std::shared_ptr<SharedData> sharedData;
 
 private:
+    friend class QuirvaleThread;
+
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
+
+    void resetHistories() noexcept;                // reset()'s work, holding the gate
+    bool audioRests() const;                       // no block came within a few block periods
 
     void createParameters();
     int requestedEnvironment() const noexcept;     // Environment index clamped to 0..environmentCount
@@ -269,6 +289,9 @@ private:
     std::atomic<float> preDelaySeconds { 0.0f };
 
     std::atomic<int> audioGate { gateFree };
+    std::atomic<bool> resetPending { false };         // a reset that found the gate taken
+    std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
+    std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };

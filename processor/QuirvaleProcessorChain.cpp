@@ -190,7 +190,9 @@ void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int nu
     if (ins == 1 && outs == 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    buffer.applyGain (0, numSamples, params.dry->value.load());
+    // Bypassed, the host's audio passes unchanged.
+    if (params.bypass->value.load() >= 0.5f)
+        buffer.applyGain (0, numSamples, params.dry->value.load());
 }
 
 void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -216,6 +218,12 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         processDryOnly (buffer, n);
         return;
     }
+
+    blocksProcessed.fetch_add (1);
+    lastBlockMs.store (juce::Time::getMillisecondCounterHiRes());
+
+    if (resetPending.exchange (false))
+        resetHistories();
 
     if (parametersChanged.exchange (false))
         updateDspFromParameters();

@@ -1,18 +1,22 @@
-// The environment switch: a state machine stepped once per block on the audio thread that fades
-// the processed path out, unloads both engines, loads the new pair (on "EnvironmentIRThread", or
-// in the audio callback with "LoadIRinAudioThread"), waits for the load and fades back in. In real
-// time it never waits inside a block: each state tests the loader thread and the engines' busy
-// flags once and returns, meanwhile only the dry path is heard. When the host renders offline the
-// block waits for the load instead (or loads itself), so a bounce sounds as playback did.
+// The environment switch: torvix::SwitchingLoader stepped once per block on the audio thread
+// fades the processed path out, unloads both engines, loads the new pair (on "EnvironmentIRThread",
+// or in the audio callback with "LoadIRinAudioThread"), waits for the load and fades back in. In
+// real time it never waits inside a block: each state tests the loader and the engines' busy flags
+// once and returns, meanwhile only the dry path is heard. When the host renders offline the block
+// waits for the load instead (or loads itself), so a bounce sounds as playback did.
 //
 // A rebuild that an engine is running when the switch unloads it is cancelled by the load, which
 // waits for it cooperatively on the loader thread: the switch always ends with the requested pair
 // loaded, however slow the rebuild.
 //
-// Cross-thread flow: the audio thread writes currentEnvironment before it starts the loader thread,
-// which reads it; loadedEnvironment is written by whichever thread completes a load and records
-// only a load that took effect, so an abandoned load is repeated by the next preparation or by
-// the idle reload.
+// A state restored while no audio flows does not wait for blocks: completeLoadsIfAudioRests
+// finishes the switches and rebuilds on the message thread, holding the audio gate, so the first
+// block after it already sounds as restored. The watchdog's idle reload does the same.
+//
+// Cross-thread flow: the audio thread writes currentEnvironment before it posts the load, which
+// reads it; loadedEnvironment is written by whichever thread completes a load and records only a
+// load that took effect, so an abandoned load is repeated by the next preparation or by the idle
+// reload.
 #include "QuirvaleProcessor.h"
 
 #include "QuirvaleParameterTexts.h"
@@ -21,7 +25,6 @@ namespace
 {
     constexpr int numEnvironments = 6;   // environments with impulse responses; above: "NA"
 
-    enum SwitchState { idle = 0, fadingOut = 1, swap = 2, waiting = 3, fadingIn = 4 };
 }
 
 bool QuirvaleProcessor::enginesBusy() const noexcept
@@ -48,65 +51,49 @@ void QuirvaleProcessor::setNonRealtime (bool isNonRealtime) noexcept
 
 void QuirvaleProcessor::handleEnvironmentChange (int)
 {
-    const int requested = requestedEnvironment();
-    const bool offline = isNonRealtime();
+    environmentThread.stepSwitch (requestedEnvironment(), loadIrInAudioThread, isNonRealtime());
+}
 
-    // The loader thread ends by itself after one load. Offline, the block waits for it.
-    const auto loaderRunning = [this, offline]
-    {
-        if (offline && environmentThread.isThreadRunning())
-            environmentThread.waitForThreadToExit (-1);
+void QuirvaleProcessor::completePendingLoads()
+{
+    // The engines take ER and Decay and the loader the gesture index; a changed environment is
+    // then loaded with the new shaping, an unchanged one reshaped.
+    updateDspFromParameters();
+    environmentThread.completeSwitch (requestedEnvironment());
 
-        return environmentThread.isThreadRunning();
-    };
+    for (auto* engine : { &engineA, &engineB })
+        engine->completeRebuild();
 
-    switch (switchState)
-    {
-        case idle:
-            if (requested == currentEnvironment.load() || loaderRunning())
-                return;
-            switchFadeOut.restart();
-            switchState = fadingOut;
-            break;
+    const int gesture = requestedGesture();
 
-        case fadingOut:
-            if (! switchFadeOut.isFinished() || loaderRunning())
-                return;
-            resetLoadedEngines();
-            switchState = swap;
-            break;
+    if (gesture != gestureLoader.currentIndex.load() || gestureLoader.switchState != 0
+        || (gesture < gestureEntries.size() && ! gestureLoader.engine.isLoaded()))
+        gestureLoader.completeSwitch (gesture);
+}
 
-        case swap:
-            currentEnvironment = requested;
-            engineA.markUnloaded();
-            engineB.markUnloaded();
-            loadedEnvironment = -1;   // the engines no longer hold any environment
+bool QuirvaleProcessor::audioRests() const
+{
+    // Blocks come at least once per block period while audio flows; a few periods without one
+    // (waited for here when the last one was recent) mean the host has stopped sending them.
+    const double periodMs = 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
+    const double windowMs = juce::jlimit (20.0, 500.0, 3.0 * periodMs);
+    const auto blocksBefore = blocksProcessed.load();
+    const double sinceLast = juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load();
 
-            if (loadIrInAudioThread || offline)
-                loadEnvironment (requested, false);
-            else
-                environmentThread.startThread();
+    if (sinceLast < windowMs)
+        juce::Thread::sleep ((int) std::ceil (windowMs - sinceLast));
 
-            switchState = waiting;
-            break;
+    return blocksProcessed.load() == blocksBefore;
+}
 
-        case waiting:
-            // Busy engines here are loads finishing; nothing holds an engine for ever.
-            if (loaderRunning() || enginesBusy())
-                return;
-            switchFadeIn.restart();
-            switchState = fadingIn;
-            break;
+void QuirvaleProcessor::completeLoadsIfAudioRests()
+{
+    // Before the first preparation there is nothing to complete: the preparation loads.
+    if (engineBufferA.getNumSamples() < 1 || ! audioRests() || ! tryEnterAudioGate (gateMessageThread))
+        return;
 
-        case fadingIn:
-            if (switchFadeIn.isFinished())
-                switchState = idle;
-            break;
-
-        default:
-            switchState = idle;
-            break;
-    }
+    completePendingLoads();
+    leaveAudioGate();
 }
 
 void QuirvaleProcessor::loadEnvironment (int index, bool force)
@@ -126,7 +113,8 @@ void QuirvaleProcessor::loadEnvironment (int index, bool force)
         return;
     }
 
-    if (environmentThread.isThreadRunning() && environmentThread.threadShouldExit())
+    // A load on a loader whose load is cancelled (or which is stopping) gives up.
+    if (torvix::WorkerThread::currentJobShouldStop())
         return;
 
     const auto& table = sharedData->impulseResponses;

@@ -90,6 +90,7 @@ void QuirvaleProcessor::applyStateXml (const juce::XmlElement* element, bool res
     }
 
     stateLoadFadeRequest.store (fadeInRequest);
+    completeLoadsIfAudioRests();
 }
 
 void QuirvaleProcessor::takeStateLoadFadeRequest() noexcept

@@ -2,16 +2,43 @@
 
 #include "QuirvaleProcessor.h"
 
-QuirvaleThread::QuirvaleThread() : juce::Thread ("EnvironmentIRThread") {}
+QuirvaleThread::QuirvaleThread() : torvix::SwitchingLoader ("EnvironmentIRThread", 0) {}
 
 QuirvaleThread::~QuirvaleThread()
 {
-    if (isThreadRunning())
-        stopThread (-1);
+    // The loader's job reaches the processor through this object.
+    stopLoader();
 }
 
-void QuirvaleThread::run()
+bool QuirvaleThread::enginesFree() const noexcept
 {
-    if (processor != nullptr && ! threadShouldExit())
-        processor->loadEnvironment (processor->currentEnvironment.load(), false);
+    return ! processor->enginesBusy();
+}
+
+bool QuirvaleThread::mayUnload() const noexcept
+{
+    // The load cancels a rebuild still running, so a slow rebuild does not hold the switch.
+    return true;
+}
+
+void QuirvaleThread::resetEngines() noexcept
+{
+    processor->resetLoadedEngines();
+}
+
+void QuirvaleThread::unloadEngines (int) noexcept
+{
+    processor->engineA.markUnloaded();
+    processor->engineB.markUnloaded();
+    processor->loadedEnvironment = -1;   // the engines no longer hold any environment
+}
+
+void QuirvaleThread::load (int index)
+{
+    processor->loadEnvironment (index, false);
+}
+
+bool QuirvaleThread::holds (int index) const noexcept
+{
+    return processor->loadedEnvironment.load() == index;
 }

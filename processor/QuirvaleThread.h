@@ -1,22 +1,29 @@
-// QuirvaleThread: the environment loader thread "EnvironmentIRThread". The environment switch
-// starts it from the audio thread once per switch; it loads the processor's current environment
-// once and ends. The processor owns it and stops it in its destructor and before a preparation:
-// asked to exit, its load gives up at the engines' next check, and it is waited for, never killed.
+// QuirvaleThread: the environment loader, "EnvironmentIRThread". The processor starts its thread
+// at construction; each environment switch posts one load of the switch's environment to it from
+// the audio thread (the switch itself is torvix::SwitchingLoader's). The processor owns it and
+// stops it in its destructor; before a preparation a running load is cancelled and waited for,
+// never killed.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "SwitchingLoader.h"
 
 class QuirvaleProcessor;
 
-class QuirvaleThread : public juce::Thread
+class QuirvaleThread : public torvix::SwitchingLoader
 {
 public:
     QuirvaleThread();
     ~QuirvaleThread() override;
 
-    void run() override;                        // [worker]
-
     QuirvaleProcessor* processor = nullptr;     // set by the processor during its construction
+
+protected:
+    bool enginesFree() const noexcept override;         // [audio]
+    bool mayUnload() const noexcept override;           // [audio]
+    void resetEngines() noexcept override;               // [audio]
+    void unloadEngines (int index) noexcept override;    // [audio] [message]
+    void load (int index) override;                      // [worker] [audio inline] [message]
+    bool holds (int index) const noexcept override;      // [message]
 
     JUCE_DECLARE_NON_COPYABLE (QuirvaleThread)
 };

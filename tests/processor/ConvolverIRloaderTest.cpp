@@ -245,7 +245,7 @@ TEST_F (GestureFiles, PreparationWaitsForARunningLoad)
     ASSERT_TRUE (started.load());
 
     loader.prepare (44100.0, block, 0, false);
-    EXPECT_FALSE (loader.isThreadRunning());
+    EXPECT_FALSE (loader.isLoading());
     EXPECT_FALSE (overlapped.load());
     EXPECT_TRUE (loader.engine.isLoaded());
     loader.loadJob = nullptr;
@@ -270,7 +270,7 @@ TEST_F (GestureFiles, OfflineSwitchLoadsInsideTheBlock)
     {
         buffer = ramp (block);
         loader.process (buffer, block, mix);
-        EXPECT_FALSE (loader.isThreadRunning());
+        EXPECT_FALSE (loader.isLoading());
         loadingBlocks += loader.switchState == 3 ? 1 : 0;
     }
 

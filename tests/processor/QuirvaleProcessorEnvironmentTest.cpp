@@ -98,7 +98,7 @@ TEST (QuirvaleProcessorEnvironment, ChangeDuringFadeOutGivesOneFadeAndLoadsTheNe
         EXPECT_TRUE (p->engineA.isLoaded());
         EXPECT_TRUE (p->engineB.isLoaded());
         EXPECT_EQ (p->currentSpace.load(), 2);
-        EXPECT_FALSE (p->environmentThread.isThreadRunning());
+        EXPECT_FALSE (p->environmentThread.isLoading());
     }
 }
 
@@ -114,7 +114,7 @@ TEST (QuirvaleProcessorEnvironment, LoadingInTheAudioThreadNeverStartsTheLoader)
     // The load happened inside that block: the engines hold the new pair at once.
     EXPECT_EQ (p->switchState, 3);
     EXPECT_TRUE (p->engineA.isLoaded());
-    EXPECT_FALSE (p->environmentThread.isThreadRunning());
+    EXPECT_FALSE (p->environmentThread.isLoading());
     p.runSwitchToEnd (5);
     EXPECT_EQ (p->loadedEnvironment.load(), 1);
 }
@@ -393,9 +393,9 @@ TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillA
         ProcessorHarness p;
         p.prepare (2, 2, 48000.0, block);
         p->params.environment->setValue (choiceValue (4, 32));
-        for (int i = 0; i < 200 && ! p->environmentThread.isThreadRunning(); ++i)
+        for (int i = 0; i < 200 && ! p->environmentThread.isLoading(); ++i)
             p.step (block);
-        EXPECT_TRUE (p->environmentThread.isThreadRunning());
+        EXPECT_TRUE (p->environmentThread.isLoading());
         p.processor.reset();
     }
 

@@ -1,0 +1,90 @@
+// torvix::SwitchingLoader: the click-free switch of a convolution stage to another load, the one
+// mechanism behind the environment loader and the gesture loader. Stepped once per block on the
+// audio thread, at most one transition per block: fade out, clear the engines' histories, unload
+// them, load the requested item on the loader thread (inline when the owner loads on the audio
+// thread or the host renders offline), wait for the load and fade back in. In real time the block
+// never waits; offline it waits for the loader, so a bounce sounds as playback does.
+//
+// Threads: the loader thread is started by startLoader() off the audio thread and then waits for
+// work; the audio thread only posts a load to it. completeSwitch() finishes a switch on the
+// calling thread while no audio flows (a state restored into an idle instance). Derived classes
+// supply the engines' side through the protected hooks, and must call stopLoader() first in their
+// destructors, since the loader's job calls load().
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+#include "GainRamp.h"
+#include "WorkerThread.h"
+
+namespace torvix
+{
+class SwitchingLoader
+{
+public:
+    enum State
+    {
+        idle = 0,
+        fadingOut = 1,
+        loadStarts = 2,
+        loading = 3,
+        fadingIn = 4
+    };
+
+    SwitchingLoader (const juce::String& loaderThreadName, int initialIndex);
+    virtual ~SwitchingLoader();
+
+    /** Starts the loader thread, which then waits for loads. [message] */
+    void startLoader();
+    /** Asks a running load to leave, waits for it and ends the loader thread. [message] */
+    void stopLoader();
+    /** Asks a running load to leave and waits for it; the thread goes on waiting for work.
+        [not audio] */
+    void cancelLoad();
+    /** Waits until the loader has no load pending or running. [not audio] */
+    void waitForLoad();
+
+    /** One step of the switch toward `requested`. [audio] */
+    void stepSwitch (int requested, bool loadInline, bool offline);
+
+    /** Ends any switch at once with `requested` loaded on the calling thread, without fades: a
+        load still running on the loader is waited for first. [message] while the audio thread is
+        off the engines */
+    void completeSwitch (int requested);
+
+    /** The switch's fade on every channel: out in states 1 to 3, in in state 4. [audio] */
+    void applyFades (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** True from a posted load until it has ended. [any] */
+    bool isLoading() const noexcept   { return loader.isWorking(); }
+
+    std::atomic<int> currentIndex;          // the item the engines hold or are loading
+    int switchState = idle;                 // [audio], or [message] while the audio is off
+    GainRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
+    GainRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 0 };
+
+protected:
+    /** No load holds the engines, so the fade-in may begin. [audio] */
+    virtual bool enginesFree() const noexcept = 0;
+    /** A switch may start and unload the engines now (a stage whose loads cancel a running
+        rebuild need not wait for it). [audio] */
+    virtual bool mayUnload() const noexcept { return enginesFree(); }
+    /** A switch leaves idle. [audio] */
+    virtual void switchStarts() noexcept {}
+    /** The fade-out has ended: clear the engines' histories. [audio] */
+    virtual void resetEngines() noexcept = 0;
+    /** Right before the load of `index`: the engines are marked unloaded. [audio] [message] */
+    virtual void unloadEngines (int index) noexcept = 0;
+    /** Loads `index` into the engines. [loader] [audio inline] [message] */
+    virtual void load (int index) = 0;
+    /** The engines already hold `index`, so completing a switch to it loads nothing. [message] */
+    virtual bool holds (int index) const noexcept = 0;
+
+private:
+    WorkerThread loader;
+
+    JUCE_DECLARE_NON_COPYABLE (SwitchingLoader)
+};
+} // namespace torvix
