@@ -142,7 +142,8 @@ bool ClapJuceWrapper::init() noexcept
     // the plug-in's timer and descriptor extensions only once init has returned, and a
     // registration they cannot yet route makes them give up (the CLAP reference host aborts).
     mainThreadServicesPending = true;
-    host->request_callback (host);
+    if (host->request_callback != nullptr)
+        host->request_callback (host);
     return true;
 }
 
@@ -313,7 +314,8 @@ void ClapJuceWrapper::runOnMainThread (std::function<void()> callback)
         mainThreadQueue.push_back (std::move (callback));
     }
     // Outside the lock: a host may call on_main_thread from inside request_callback.
-    host->request_callback (host);
+    if (host->request_callback != nullptr)
+        host->request_callback (host);
 }
 
 //==============================================================================================
@@ -647,7 +649,8 @@ void ClapJuceWrapper::audioProcessorChanged (juce::AudioProcessor*, const Change
                 return;
             }
             latencyChangePending = true;
-            host->request_restart (host);
+            if (host->request_restart != nullptr)
+                host->request_restart (host);
         });
 
     if (details.programChanged)

@@ -174,6 +174,9 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
         return true;
     };
 
+    if (options.nullRequestFunctions)
+        host.request_callback = host.request_restart = nullptr;
+
     // The partial variants each lack one function.
     if (options.log == HostExtension::partial) logExt.log = nullptr;
     if (options.threadCheck == HostExtension::partial) threadCheckExt.is_audio_thread = nullptr;

@@ -46,6 +46,7 @@ struct HostOptions
     HostExtension trackInfo = HostExtension::complete;
     HostExtension contextMenu = HostExtension::complete;
     bool strict = false;
+    bool nullRequestFunctions = false;   // request_callback and request_restart left null, as a careless host has them
 };
 
 // One item the host puts into a context menu.
