@@ -158,7 +158,9 @@ void BM_EnvironmentSwitch (benchmark::State& state)
 // worst block too.
 //
 // Counters, microseconds of wall time per block: max_us (the worst block), p99_9_us, mean_us,
-// period_us (the block period), and over_period (blocks that took longer than their period).
+// period_us (the block period); max_switch_us and max_rebuild_us (the worst block from an
+// Environment or an ER/Decay change until its sound came back); and over_period (blocks that took
+// longer than their period).
 class RealtimePriority
 {
 public:
@@ -211,12 +213,16 @@ void BM_WorstBlock (benchmark::State& state)
     // Event schedule: environments visited in an order that always changes the pair.
     const int environments[] = { 2, 4, 1, 3, 5, 0 };
     int eventCount = 0, eventsDone = 0, environmentStep = 0, erStep = 0, decayStep = 0;
+    bool eventIsSwitch = false;
+    double worstSwitch = 0.0, worstRebuild = 0.0;
     enum Progress { none, awaitingSilence, awaitingSound };
     Progress progress = none;
     double lastEventAt = 0.0, nextEventAt = 0.25;
 
     const auto applyNextEvent = [&]
     {
+        eventIsSwitch = eventCount % 2 == 0;
+
         switch (eventCount % 4)
         {
             case 0: case 2:
@@ -250,8 +256,14 @@ void BM_WorstBlock (benchmark::State& state)
             p.processBlock (buffer, midi);
             const auto end = Clock::now();
 
+            const double elapsed = std::chrono::duration<double, std::micro> (end - start).count();
             if (b >= 0)
-                micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+                micros.push_back (elapsed);
+            if (eventDue || progress != none)
+            {
+                auto& worst = eventIsSwitch ? worstSwitch : worstRebuild;
+                worst = std::max (worst, elapsed);
+            }
 
             if (eventDue)
             {
@@ -301,6 +313,8 @@ void BM_WorstBlock (benchmark::State& state)
     state.counters["p99_9_us"] = sorted[(size_t) std::ceil (0.999 * (double) n) - 1];
     state.counters["mean_us"] = total / (double) n;
     state.counters["period_us"] = periodMicros;
+    state.counters["max_switch_us"] = worstSwitch;
+    state.counters["max_rebuild_us"] = worstRebuild;
     state.counters["over_period"] = (double) std::count_if (sorted.begin(), sorted.end(), [=] (double t) { return t > periodMicros; });
     state.counters["events"] = eventCount;
     state.counters["events_done"] = eventsDone;
