@@ -62,6 +62,7 @@ ClapJuceWrapper::ClapJuceWrapper (const clap_host_t* h, std::unique_ptr<juce::Au
     processor->addListener (this);
 
     processorClapProperties = dynamic_cast<clap_juce_extensions::clap_properties*> (processor.get());
+    acceptsNotes = processor->acceptsMidi();
     declaredInputChannels = defaultChannelCounts (*processor, true);
     declaredOutputChannels = defaultChannelCounts (*processor, false);
     parameters = std::make_unique<ClapParameterBridge> (*processor);
@@ -200,7 +201,7 @@ bool ClapJuceWrapper::activate (double sampleRate, uint32_t, uint32_t maxFrames)
     {
         processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
         processor->prepareToPlay (sampleRate, (int) maxFrames);
-        midiBuffer.ensureSize (2048);
+        midiBuffer.ensureSize ((size_t) midiBytesReserved);
         midiBuffer.clear();
 
         int inputChannels = 0;
@@ -323,18 +324,20 @@ void ClapJuceWrapper::runOnMainThread (std::function<void()> callback)
 
 bool ClapJuceWrapper::hostBuffersAreUsable (const clap_process_t& block) noexcept
 {
+    // Only the declared ports and channels are read: a port the host leaves out is silence, and
+    // ports or channels beyond the declared ones are not looked at.
     auto usable = [] (const clap_audio_buffer_t* buffers, uint32_t count, const std::vector<int>& declared)
     {
         if (count > 0 && buffers == nullptr)
             return false;
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count && i < declared.size(); ++i)
         {
             const auto& buffer = buffers[i];
-            if (i < declared.size() && (int) buffer.channel_count < declared[i])
+            if ((int) buffer.channel_count < declared[i])
                 return false;
-            if (buffer.channel_count > 0 && buffer.data32 == nullptr)
+            if (declared[i] > 0 && buffer.data32 == nullptr)
                 return false;
-            for (uint32_t c = 0; c < buffer.channel_count && c < (uint32_t) maxChannels; ++c)
+            for (int c = 0; c < declared[i]; ++c)
                 if (buffer.data32[c] == nullptr)
                     return false;
         }
@@ -391,8 +394,8 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
 
     float* channels[maxChannels] = {};
     int numOutputs = 0;
-    for (uint32_t b = 0; b < block->audio_outputs_count; ++b)
-        for (uint32_t c = 0; c < block->audio_outputs[b].channel_count && numOutputs < maxChannels; ++c)
+    for (uint32_t b = 0; b < block->audio_outputs_count && b < declaredOutputChannels.size(); ++b)
+        for (int c = 0; c < declaredOutputChannels[b] && numOutputs < maxChannels; ++c)
             channels[numOutputs++] = block->audio_outputs[b].data32[c];
 
     // Inputs are read-only: they are copied into the outputs, or into spare channels when there
@@ -400,9 +403,9 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
     int numChannels = numOutputs;
     int inputIndex = 0;
     const float* spareSources[maxChannels] = {};
-    for (uint32_t b = 0; b < block->audio_inputs_count; ++b)
+    for (uint32_t b = 0; b < block->audio_inputs_count && b < declaredInputChannels.size(); ++b)
     {
-        for (uint32_t c = 0; c < block->audio_inputs[b].channel_count && inputIndex < maxChannels; ++c, ++inputIndex)
+        for (int c = 0; c < declaredInputChannels[b] && inputIndex < maxChannels; ++c, ++inputIndex)
         {
             const float* source = block->audio_inputs[b].data32[c];
             if (inputIndex < numOutputs)
@@ -417,6 +420,11 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
             }
         }
     }
+
+    // An output with no input to carry (the host left the input port out) holds whatever the
+    // host's buffer held: it is processed as silence.
+    for (int c = inputIndex; c < numOutputs; ++c)
+        juce::FloatVectorOperations::clear (channels[c], (int) frames);
 
     // The spare channels hold at most maxSpareFrames: a longer block then runs in pieces.
     const int pieceFrames = numChannels > numOutputs ? juce::jmax (1, spareChannels.getNumSamples()) : (int) frames;
@@ -478,6 +486,15 @@ void ClapJuceWrapper::processEvent (const clap_event_header_t& event, uint32_t o
     auto fits = [&event] (size_t size) { return event.size >= size; };
     const int position = (int) (event.time - offset);
 
+    // Notes and MIDI reach the processor only through a declared note port, and only while
+    // they fit the room reserved at activation: growing the buffer would allocate here.
+    auto addMidi = [this, position] (const void* bytes, int numBytes)
+    {
+        constexpr int eventHeaderBytes = (int) (sizeof (int32_t) + sizeof (uint16_t));   // position and size
+        if (acceptsNotes && midiBuffer.data.size() + eventHeaderBytes + numBytes <= midiBytesReserved)
+            midiBuffer.addEvent (bytes, numBytes, position);
+    };
+
     switch (event.type)
     {
         case CLAP_EVENT_NOTE_ON:
@@ -487,9 +504,9 @@ void ClapJuceWrapper::processEvent (const clap_event_header_t& event, uint32_t o
                 return;
             const auto& note = reinterpret_cast<const clap_event_note_t&> (event);
             const auto velocity = std::isfinite (note.velocity) ? juce::jlimit (0.0f, 1.0f, (float) note.velocity) : 0.0f;
-            midiBuffer.addEvent (event.type == CLAP_EVENT_NOTE_ON ? juce::MidiMessage::noteOn (note.channel + 1, note.key & 127, velocity)
-                                                                  : juce::MidiMessage::noteOff (note.channel + 1, note.key & 127, velocity),
-                                 position);
+            const auto message = event.type == CLAP_EVENT_NOTE_ON ? juce::MidiMessage::noteOn (note.channel + 1, note.key & 127, velocity)
+                                                                  : juce::MidiMessage::noteOff (note.channel + 1, note.key & 127, velocity);
+            addMidi (message.getRawData(), message.getRawDataSize());
             return;
         }
         case CLAP_EVENT_PARAM_VALUE:
@@ -498,15 +515,15 @@ void ClapJuceWrapper::processEvent (const clap_event_header_t& event, uint32_t o
             return;
         case CLAP_EVENT_MIDI:
             if (fits (sizeof (clap_event_midi_t)))
-                midiBuffer.addEvent (reinterpret_cast<const clap_event_midi_t&> (event).data, 3, position);
+                addMidi (reinterpret_cast<const clap_event_midi_t&> (event).data, 3);
             return;
         case CLAP_EVENT_MIDI_SYSEX:
         {
             if (! fits (sizeof (clap_event_midi_sysex_t)))
                 return;
             const auto& sysex = reinterpret_cast<const clap_event_midi_sysex_t&> (event);
-            if (sysex.buffer != nullptr && sysex.size > 0)
-                midiBuffer.addEvent (sysex.buffer, (int) sysex.size, position);
+            if (sysex.buffer != nullptr && sysex.size > 0 && sysex.size <= (uint32_t) midiBytesReserved)
+                addMidi (sysex.buffer, (int) sysex.size);
             return;
         }
         default:

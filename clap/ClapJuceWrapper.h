@@ -41,6 +41,7 @@ public:
     static constexpr uint32_t timerPeriodMs = 20;
     static constexpr int maxChannels = 128;
     static constexpr int maxSpareFrames = 8192;   // longer blocks with spare channels run in pieces
+    static constexpr int midiBytesReserved = 2048; // the block's MIDI storage, reserved at activation
     // Largest state accepted from a host stream; more is not a state of this plug-in.
     static constexpr size_t maxStateSize = 64 * 1024 * 1024;
 
@@ -154,6 +155,7 @@ private:
     clap_event_transport_t currentTransport {};   // a copy: the host's pointer dies with the block
     bool hasTransport = false;
     juce::AudioBuffer<float> spareChannels;       // inputs beyond the outputs are processed here
+    bool acceptsNotes = false;                    // a note input port is declared
     std::vector<int> declaredInputChannels;       // per input port, from the default layouts
     std::vector<int> declaredOutputChannels;
     const clap_host_tail_t* hostTail = nullptr;

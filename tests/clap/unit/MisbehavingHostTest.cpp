@@ -1,5 +1,94 @@
-// Hosts that break the contract: the bridge survives a host whose request functions are null.
+// Hosts that break the contract: the bridge reads only the ports and channels it declared,
+// treats an input port the host left out as silence, keeps notes it has no port for out of the
+// processor, and survives a host whose request functions are null.
 #include "BridgeFixture.h"
+
+#include <cmath>
+
+namespace
+{
+// A host without a log: reports go to the error stream, so what allocates is the bridge's own.
+HostOptions withoutLog()
+{
+    HostOptions options;
+    options.log = HostExtension::absent;
+    return options;
+}
+
+// Host buffers of any shape: `ports` ports of `channels` channels each, every sample `value`.
+struct HostPorts
+{
+    HostPorts (uint32_t ports, uint32_t channels, uint32_t frames, float value)
+        : samples (ports * channels, std::vector<float> (frames, value)), pointers (ports)
+    {
+        for (uint32_t p = 0; p < ports; ++p)
+        {
+            for (uint32_t c = 0; c < channels; ++c)
+                pointers[p].push_back (samples[p * channels + c].data());
+            buffers.push_back ({ pointers[p].data(), nullptr, channels, 0, 0 });
+        }
+    }
+
+    std::vector<std::vector<float>> samples;
+    std::vector<std::vector<float*>> pointers;
+    std::vector<clap_audio_buffer_t> buffers;
+};
+} // namespace
+
+class MisbehavingHost : public BridgeTest
+{
+protected:
+    MisbehavingHost() : BridgeTest (withoutLog()) {}
+
+    void SetUp() override
+    {
+        createAndInit();
+        activate (48000.0, 512);
+    }
+};
+
+TEST_F (MisbehavingHost, OnlyTheDeclaredChannelsAreProcessed)
+{
+    HostPorts wide (1, 40, 64, 0.5f), many (3, 2, 64, 0.5f);
+    mock->wet->setValueNotifyingHost (1.0f);
+    host.pumpMainThread();
+
+    for (auto* ports : { &wide, &many })
+    {
+        auto process = buffers.makeProcess (64, inEvents, outEvents);
+        process.audio_inputs = process.audio_outputs = ports->buffers.data();
+        process.audio_inputs_count = process.audio_outputs_count = (uint32_t) ports->buffers.size();
+        host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
+        EXPECT_EQ (mock->channelsAtLastProcess, 2);
+    }
+}
+
+TEST_F (MisbehavingHost, AnInputPortLeftOutIsSilence)
+{
+    // The host's output memory holds whatever it held; it must not be processed as input.
+    std::fill (buffers.out (0), buffers.out (0) + 128, 0.7f);
+    std::fill (buffers.out (1), buffers.out (1) + 128, std::nanf (""));
+    mock->wet->setValueNotifyingHost (1.0f);
+    host.pumpMainThread();
+
+    auto process = buffers.makeProcess (128, inEvents, outEvents);
+    process.audio_inputs = nullptr;
+    process.audio_inputs_count = 0;
+    host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
+
+    EXPECT_EQ (mock->processCalls, 1);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < 128; ++i)
+            ASSERT_EQ (buffers.out (c)[i], 0.0f) << "channel " << c << ", sample " << i;
+}
+
+TEST_F (MisbehavingHost, NotesWithoutANotePortDoNotReachTheProcessor)
+{
+    inEvents.pushNote (CLAP_EVENT_NOTE_ON, 60, 10);
+    processBlock (64);
+    processBlock (64);
+    EXPECT_TRUE (mock->midiPositionsAtLastProcess.empty());
+}
 
 class CarelessHost : public BridgeTest
 {

@@ -4,6 +4,7 @@
 
 MockProcessor* MockProcessor::lastCreated = nullptr;
 bool MockProcessor::builtForClap = false;
+bool MockProcessor::nextAcceptsMidi = false;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -27,6 +28,7 @@ MockProcessor::MockProcessor()
     addParameter (wet = new juce::AudioParameterFloat ({ "Wet", 1 }, "Wet", 0.0f, 1.0f, 0.5f));
     addParameter (bypass = new juce::AudioParameterBool ({ "Bypass", 1 }, "Bypass", false));
     addParameter (preDelay = new juce::AudioParameterFloat ({ "PreDelay", 1 }, "Pre Delay", 0.0f, 1.0f, 0.0f));
+    midiPositionsAtLastProcess.reserve (1024);   // recording a block's MIDI allocates nothing
     lastCreated = this;
 }
 

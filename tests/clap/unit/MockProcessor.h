@@ -19,6 +19,7 @@ public:
     // The most recently built instance, or null once it is deleted.
     static MockProcessor* lastCreated;
     static bool builtForClap;   // what clap_properties said while the last one was built
+    static bool nextAcceptsMidi; // whether the next one built takes MIDI (declares a note port)
 
     juce::AudioParameterChoice* environment;
     juce::AudioParameterFloat* wet;
@@ -37,6 +38,7 @@ public:
     int resetCalls = 0;
     std::atomic<double> tailSeconds { 0.0 };
     std::function<void (juce::AudioBuffer<float>&)> onProcess;
+    const bool midiInput = nextAcceptsMidi;
 
     const juce::String getName() const override { return "Quirvale"; }
     void prepareToPlay (double rate, int blockSize) override;
@@ -46,7 +48,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     double getTailLengthSeconds() const override { return tailSeconds.load(); }
-    bool acceptsMidi() const override { return false; }
+    bool acceptsMidi() const override { return midiInput; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;

@@ -19,7 +19,36 @@ protected:
     }
 };
 
-TEST_F (Process, EventsInsideTheBlockComeBeforeTheAudioAndLaterOnesAfter)
+class ProcessWithNoteInput : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        MockProcessor::nextAcceptsMidi = true;
+        createAndInit();
+        MockProcessor::nextAcceptsMidi = false;
+        activate (48000.0, 512);
+    }
+};
+
+TEST_F (ProcessWithNoteInput, MidiBeyondTheReservedRoomIsDropped)
+{
+    // A sysex larger than the room reserved for a block's MIDI would make the buffer grow on
+    // the audio thread; it is dropped, and a note beside it still arrives.
+    std::vector<unsigned char> sysexBytes (5000, 0x42);
+    sysexBytes.front() = 0xf0;
+    sysexBytes.back() = 0xf7;
+    clap_event_midi_sysex_t sysex {};
+    sysex.header = { sizeof (sysex), 5, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI_SYSEX, 0 };
+    sysex.buffer = sysexBytes.data();
+    sysex.size = (uint32_t) sysexBytes.size();
+    inEvents.push (sysex.header);
+    inEvents.pushNote (CLAP_EVENT_NOTE_ON, 60, 10);
+    processBlock (64);
+    EXPECT_EQ (mock->midiPositionsAtLastProcess, std::vector<int> { 10 });
+}
+
+TEST_F (ProcessWithNoteInput, EventsInsideTheBlockComeBeforeTheAudioAndLaterOnesAfter)
 {
     inEvents.pushParamValue (wetId, 0.2, 0);
     inEvents.pushParamValue (wetId, 0.4, 100);
