@@ -1,24 +1,63 @@
 #include "ClapPlugin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
-#include <sstream>
+#include <type_traits>
 
 namespace clap::helpers
 {
 
 namespace
 {
-// Joins the pieces of a report; numbers use a stream's default formatting.
-template <typename... Pieces>
-std::string text (const Pieces&... pieces)
+// The text of a report, joined from its pieces in a fixed buffer: reports are made on the
+// audio thread too, where nothing may allocate. Numbers are written as a standard stream
+// writes them by default (integers in decimal, floating point with six significant digits).
+class ReportText
 {
-    std::ostringstream out;
-    (out << ... << pieces);
-    return out.str();
-}
+public:
+    template <typename... Pieces>
+    explicit ReportText (const Pieces&... pieces) noexcept
+    {
+        (append (pieces), ...);
+    }
+
+    const char* get() const noexcept { return buffer; }
+
+private:
+    void append (const char* piece) noexcept { write ("%s", piece); }
+
+    template <typename Number>
+    void append (Number number) noexcept
+    {
+        static_assert (std::is_arithmetic_v<Number>);
+        if constexpr (std::is_floating_point_v<Number>)
+            write ("%g", (double) number);
+        else if constexpr (std::is_signed_v<Number>)
+            write ("%lld", (long long) number);
+        else
+            write ("%llu", (unsigned long long) number);
+    }
+
+    template <typename Value>
+    void append (const Value* piece) noexcept { append ((const char*) piece); }
+
+    template <typename Value>
+    void write (const char* format, Value value) noexcept
+    {
+        if (used + 1 >= sizeof (buffer))
+            return;
+        const int written = std::snprintf (buffer + used, sizeof (buffer) - used, format, value);
+        if (written > 0)
+            used = std::min (used + (size_t) written, sizeof (buffer) - 1);
+    }
+
+    char buffer[512] {};
+    size_t used = 0;
+};
 
 [[noreturn]] void terminateWith (const char* message)
 {
@@ -67,25 +106,25 @@ void Plugin<handler, level>::log (clap_log_severity severity, const char* messag
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
-void Plugin<handler, level>::reportHostMisbehaviour (const std::string& message) noexcept
+void Plugin<handler, level>::reportHostMisbehaviour (const char* message) noexcept
 {
-    logHook (CLAP_LOG_HOST_MISBEHAVING, message.c_str());
-    log (CLAP_LOG_HOST_MISBEHAVING, message.c_str());
+    logHook (CLAP_LOG_HOST_MISBEHAVING, message);
+    log (CLAP_LOG_HOST_MISBEHAVING, message);
 
     if constexpr (handler == MisbehaviourHandler::Terminate)
         std::terminate();
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
-void Plugin<handler, level>::reportPluginMisbehaviour (const std::string& message) const noexcept
+void Plugin<handler, level>::reportPluginMisbehaviour (const char* message) const noexcept
 {
-    log (CLAP_LOG_PLUGIN_MISBEHAVING, message.c_str());
+    log (CLAP_LOG_PLUGIN_MISBEHAVING, message);
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::reportPartialHostExtension (const char* extensionName) const noexcept
 {
-    log (CLAP_LOG_HOST_MISBEHAVING, text (extensionName, " is partially implemented").c_str());
+    log (CLAP_LOG_HOST_MISBEHAVING, ReportText (extensionName, " is partially implemented").get());
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
@@ -105,8 +144,8 @@ template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::checkMainThreadForHostCall (const char* hostMethod) const noexcept
 {
     if (hostHasThreadCheck() && ! hostThreadCheck->is_main_thread (host))
-        reportPluginMisbehaviour (text ("Plugin called the method clap_host_", hostMethod,
-                                        "() on wrong thread! It must be called on main thread!"));
+        reportPluginMisbehaviour (ReportText ("Plugin called the method clap_host_", hostMethod,
+                                              "() on wrong thread! It must be called on main thread!").get());
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
@@ -207,17 +246,17 @@ struct Plugin<handler, level>::Trampolines
     static void onMain (Self& self, const char* method)
     {
         if (self.hostHasThreadCheck() && ! self.hostThreadCheck->is_main_thread (self.host))
-            self.reportHostMisbehaviour (text ("Host called the method ", method, "() on wrong thread! It must be called on main thread!"));
+            self.reportHostMisbehaviour (ReportText ("Host called the method ", method, "() on wrong thread! It must be called on main thread!").get());
     }
 
     static void onAudio (Self& self, const char* method)
     {
         if (self.hostHasThreadCheck() && ! self.hostThreadCheck->is_audio_thread (self.host))
-            self.reportHostMisbehaviour (text ("Host called the method ", method, "() on wrong thread! It must be called on audio thread!"));
+            self.reportHostMisbehaviour (ReportText ("Host called the method ", method, "() on wrong thread! It must be called on audio thread!").get());
     }
 
     // Reports and answers false: the common shape of a refused call.
-    static bool refuse (Self& self, const std::string& message)
+    static bool refuse (Self& self, const char* message)
     {
         self.reportHostMisbehaviour (message);
         return false;
@@ -276,22 +315,22 @@ struct Plugin<handler, level>::Trampolines
             self.reportHostMisbehaviour ("Plugin was activated twice");
             if (! (rate == self.sampleRate))
             {
-                self.reportHostMisbehaviour (text ("The plugin was activated twice and with different sample rates: ",
-                                                   self.sampleRate, " and ", rate,
-                                                   ". The host must deactivate the plugin first.\nSimulating deactivation."));
+                self.reportHostMisbehaviour (ReportText ("The plugin was activated twice and with different sample rates: ",
+                                                         self.sampleRate, " and ", rate,
+                                                         ". The host must deactivate the plugin first.\nSimulating deactivation.").get());
                 deactivate (p);
             }
         }
 
         if (! (rate > 0.0) || ! std::isfinite (rate))
-            return refuse (self, text ("The plugin was activated with an invalid sample rates: ", rate));
+            return refuse (self, ReportText ("The plugin was activated with an invalid sample rates: ", rate).get());
         if (minFrames == 0)
-            return refuse (self, text ("The plugin was activated with an invalid minimum frame count: ", minFrames));
+            return refuse (self, ReportText ("The plugin was activated with an invalid minimum frame count: ", minFrames).get());
         if (maxFrames >= 0x80000000u)
-            return refuse (self, text ("The plugin was activated with an invalid maximum frame count: ", maxFrames));
+            return refuse (self, ReportText ("The plugin was activated with an invalid maximum frame count: ", maxFrames).get());
         if (minFrames > maxFrames)
-            return refuse (self, text ("The plugin was activated with an invalid minmum and maximum frame count: min > max: ",
-                                       minFrames, " > ", maxFrames));
+            return refuse (self, ReportText ("The plugin was activated with an invalid minmum and maximum frame count: min > max: ",
+                                             minFrames, " > ", maxFrames).get());
 
         self.activating = true;
         const bool ok = self.activate (rate, minFrames, maxFrames);
@@ -372,8 +411,8 @@ struct Plugin<handler, level>::Trampolines
             return refuse (self, "Host called clap_plugin.process() with a null process structure"), CLAP_PROCESS_ERROR;
         // The processor was prepared for at most maxFramesCount frames: a larger block would overrun it.
         if (block->frames_count > self.maxFramesCount)
-            return refuse (self, text ("Host called clap_plugin.process() with frames_count ", block->frames_count,
-                                       " above the maximum frame count given to activate: ", self.maxFramesCount)),
+            return refuse (self, ReportText ("Host called clap_plugin.process() with frames_count ", block->frames_count,
+                                             " above the maximum frame count given to activate: ", self.maxFramesCount).get()),
                    CLAP_PROCESS_ERROR;
         if (block->in_events == nullptr || block->out_events == nullptr)
             return refuse (self, "Host called clap_plugin.process() with a null event list"), CLAP_PROCESS_ERROR;
@@ -445,7 +484,7 @@ struct Plugin<handler, level>::Trampolines
             return self.renderSetMode (mode);
         if (mode == CLAP_RENDER_OFFLINE)
             return self.renderHasHardRealtimeRequirement() ? false : self.renderSetMode (mode);
-        return refuse (self, text ("host called clap_plugin_render.set_mode with an unknown mode : ", mode));
+        return refuse (self, ReportText ("host called clap_plugin_render.set_mode with an unknown mode : ", mode).get());
     }
 
     //---- state, track info -------------------------------------------------------------------------
@@ -496,7 +535,7 @@ struct Plugin<handler, level>::Trampolines
         onMain (self, "clap_plugin_audio_ports.count");
         const auto count = self.audioPortsCount (isInput);
         if (index >= count)
-            return refuse (self, text ("Host called clap_plugin_audio_ports.info() with an index out of bounds: ", index, " >= ", count));
+            return refuse (self, ReportText ("Host called clap_plugin_audio_ports.info() with an index out of bounds: ", index, " >= ", count).get());
         if (info == nullptr)
             return refuse (self, "Host called clap_plugin_audio_ports.info() with a null info pointer");
         return self.audioPortsInfo (index, isInput, info);
@@ -516,7 +555,7 @@ struct Plugin<handler, level>::Trampolines
         onMain (self, "clap_plugin_note_port.count");
         const auto count = self.notePortsCount (isInput);
         if (index >= count)
-            return refuse (self, text ("Host called clap_plugin_note_ports.info() with an index out of bounds: ", index, " >= ", count));
+            return refuse (self, ReportText ("Host called clap_plugin_note_ports.info() with an index out of bounds: ", index, " >= ", count).get());
         if (info == nullptr)
             return refuse (self, "Host called clap_plugin_note_ports.info() with a null info pointer");
         return self.notePortsInfo (index, isInput, info);
@@ -536,7 +575,7 @@ struct Plugin<handler, level>::Trampolines
         onMain (self, "clap_plugin_note_name.count");
         const auto count = self.noteNameCount();
         if (index >= count)
-            return refuse (self, text ("host called clap_plugin_note_name.get with an index out of bounds: ", index, " >= ", count));
+            return refuse (self, ReportText ("host called clap_plugin_note_name.get with an index out of bounds: ", index, " >= ", count).get());
         if (noteName == nullptr)
             return refuse (self, "host called clap_plugin_note_name.get with a null note name pointer");
         return self.noteNameGet (index, noteName);
@@ -557,7 +596,7 @@ struct Plugin<handler, level>::Trampolines
         onMain (self, "clap_plugin_params.count");
         const auto count = self.paramsCount();
         if (index >= count)
-            return refuse (self, text ("called clap_plugin_params.info with an index out of bounds: ", index, " >= ", count));
+            return refuse (self, ReportText ("called clap_plugin_params.info with an index out of bounds: ", index, " >= ", count).get());
         if (info == nullptr)
             return refuse (self, "called clap_plugin_params.info with a null info pointer");
         return self.paramsInfo (index, info);
@@ -568,7 +607,7 @@ struct Plugin<handler, level>::Trampolines
         auto& self = resolve (p);
         onMain (self, "clap_plugin_params.value");
         if (! self.isValidParamId (id))
-            return refuse (self, text ("clap_plugin_params.value called with invalid param_id: ", id));
+            return refuse (self, ReportText ("clap_plugin_params.value called with invalid param_id: ", id).get());
         if (value == nullptr)
             return refuse (self, "clap_plugin_params.value called with a null value pointer");
         return self.paramsValue (id, value);
@@ -579,7 +618,7 @@ struct Plugin<handler, level>::Trampolines
         auto& self = resolve (p);
         onMain (self, "clap_plugin_params.value_to_text");
         if (! self.isValidParamId (id))
-            return refuse (self, text ("clap_plugin_params.value_to_text called with invalid param_id: ", id));
+            return refuse (self, ReportText ("clap_plugin_params.value_to_text called with invalid param_id: ", id).get());
         if (display == nullptr)
             return refuse (self, "clap_plugin_params.value_to_text called with a null display pointer");
         if (size <= 1)
@@ -592,7 +631,7 @@ struct Plugin<handler, level>::Trampolines
         auto& self = resolve (p);
         onMain (self, "clap_plugin_params.text_to_value");
         if (! self.isValidParamId (id))
-            return refuse (self, text ("clap_plugin_params.text_to_value called with invalid param_id: ", id));
+            return refuse (self, ReportText ("clap_plugin_params.text_to_value called with invalid param_id: ", id).get());
         if (display == nullptr)
             return refuse (self, "clap_plugin_params.text_to_value called with a null display pointer");
         if (value == nullptr)
@@ -721,8 +760,8 @@ struct Plugin<handler, level>::Trampolines
 
         auto adjustedWidth = width, adjustedHeight = height;
         if (self->guiAdjustSize (&adjustedWidth, &adjustedHeight) && (adjustedWidth != width || adjustedHeight != height))
-            self->reportHostMisbehaviour (text ("clap_plugin_gui.set_size() was called with a size which was not adjusted by clap_plugin_gui.adjust_size(): ",
-                                                width, "x", height, " vs ", adjustedWidth, "x", adjustedHeight));
+            self->reportHostMisbehaviour (ReportText ("clap_plugin_gui.set_size() was called with a size which was not adjusted by clap_plugin_gui.adjust_size(): ",
+                                                      width, "x", height, " vs ", adjustedWidth, "x", adjustedHeight).get());
         return self->guiSetSize (width, height);
     }
 

@@ -115,8 +115,9 @@ protected:
 
     // ---- services for the plug-in -------------------------------------------------------------
     void log (clap_log_severity severity, const char* text) const noexcept;             // [any]
-    void reportHostMisbehaviour (const std::string& text) noexcept;                     // [any]
-    void reportPluginMisbehaviour (const std::string& text) const noexcept;             // [any]
+    // Reports take no allocation, so that the audio thread may make them.
+    void reportHostMisbehaviour (const char* text) noexcept;                            // [any]
+    void reportPluginMisbehaviour (const char* text) const noexcept;                    // [any]
     // "<name> is partially implemented", straight to the log.
     void reportPartialHostExtension (const char* extensionName) const noexcept;         // [any]
     // Reports a host function about to be called off the main thread (the call still goes on).

@@ -1,6 +1,8 @@
-// Hosts that break the contract: the bridge reads only the ports and channels it declared,
-// treats an input port the host left out as silence, keeps notes it has no port for out of the
-// processor, and survives a host whose request functions are null.
+// Hosts that break the contract on the audio thread: the bridge refuses or repairs the call
+// without allocating, reads only the ports and channels it declared, treats an input port the
+// host left out as silence, keeps notes it has no port for out of the processor, and survives a
+// host whose request functions are null.
+#include "AudioThreadWatch.h"
 #include "BridgeFixture.h"
 
 #include <cmath>
@@ -45,7 +47,107 @@ protected:
         createAndInit();
         activate (48000.0, 512);
     }
+
+    // Allocations the bridge makes while `work` runs on the audio thread.
+    long allocationsDuring (const std::function<void()>& work)
+    {
+        long allocations = 0;
+        host.runOnAudioThread ([&]
+        {
+            AudioThreadWatch::reset();
+            AudioThreadWatch::watchCallingThread (true, false);
+            work();
+            AudioThreadWatch::watchCallingThread (false, false);
+            allocations = AudioThreadWatch::read().allocations;
+        });
+        return allocations;
+    }
 };
+
+TEST_F (MisbehavingHost, RefusalsAndRepairsOnTheAudioThreadAllocateNothing)
+{
+    if (! AudioThreadWatch::available())
+        GTEST_SKIP() << "the sanitizer runtime owns malloc here";
+
+    std::vector<unsigned char> sysexBytes (10000, 0x42);
+    sysexBytes.front() = 0xf0;
+    sysexBytes.back() = 0xf7;
+    HostPorts wide (1, 40, 256, 0.5f), many (3, 2, 256, 0.5f);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        { "a block above the maximum", [&]
+          {
+              auto process = buffers.makeProcess (513, inEvents, outEvents);
+              plugin->process (plugin, &process);
+          } },
+        { "a block without event lists", [&]
+          {
+              auto process = buffers.makeProcess (64, inEvents, outEvents);
+              process.in_events = nullptr;
+              plugin->process (plugin, &process);
+          } },
+        { "a block of buffers that lack a channel", [&]
+          {
+              auto process = buffers.makeProcess (64, inEvents, outEvents);
+              process.audio_outputs = &many.buffers[0];
+              many.buffers[0].channel_count = 1;
+              plugin->process (plugin, &process);
+              many.buffers[0].channel_count = 2;
+          } },
+        { "stop_processing twice", [&]
+          {
+              plugin->stop_processing (plugin);
+              plugin->stop_processing (plugin);
+              plugin->start_processing (plugin);
+          } },
+        { "notes, MIDI and a long sysex without a note port", [&]
+          {
+              inEvents.pushNote (CLAP_EVENT_NOTE_ON, 60, 10);
+              clap_event_midi_t midi {};
+              midi.header = { sizeof (midi), 20, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0 };
+              midi.data[0] = 0x90;
+              midi.data[1] = 64;
+              midi.data[2] = 100;
+              inEvents.push (midi.header);
+              clap_event_midi_sysex_t sysex {};
+              sysex.header = { sizeof (sysex), 30, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI_SYSEX, 0 };
+              sysex.buffer = sysexBytes.data();
+              sysex.size = (uint32_t) sysexBytes.size();
+              inEvents.push (sysex.header);
+              auto process = buffers.makeProcess (256, inEvents, outEvents);
+              plugin->process (plugin, &process);
+          } },
+        { "ports of 40 channels", [&]
+          {
+              auto process = buffers.makeProcess (256, inEvents, outEvents);
+              process.audio_inputs = process.audio_outputs = wide.buffers.data();
+              plugin->process (plugin, &process);
+          } },
+        { "three ports each way", [&]
+          {
+              auto process = buffers.makeProcess (256, inEvents, outEvents);
+              process.audio_inputs = process.audio_outputs = many.buffers.data();
+              process.audio_inputs_count = process.audio_outputs_count = 3;
+              plugin->process (plugin, &process);
+          } },
+    };
+
+    // The first block may set up what the processor keeps for later blocks; the host's own
+    // event list has its room before any case runs.
+    processBlock (256);
+    inEvents.reserve (16);
+    for (const auto& c : cases)
+    {
+        inEvents.clear();
+        EXPECT_EQ (allocationsDuring (c.call), 0) << c.what;
+    }
+    inEvents.clear();
+}
 
 TEST_F (MisbehavingHost, OnlyTheDeclaredChannelsAreProcessed)
 {
