@@ -1,0 +1,249 @@
+// How loads, rebuilds and resets reach the audio: a state restored while no audio flows sounds
+// from its first block, one restored while audio flows keeps the switch's fades, a cancellation
+// never undoes a later load, and resets and the message thread's loads never overlap.
+#include "QuirvaleProcessorTestSupport.h"
+#include "StateXml.h"
+#include "TestAudioFiles.h"
+
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+float rms (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    double sum = 0.0;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = start; i < start + length; ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return (float) std::sqrt (sum / (buffer.getNumChannels() * length));
+}
+
+float peak (const juce::AudioBuffer<float>& buffer)
+{
+    return buffer.getMagnitude (0, buffer.getNumSamples());
+}
+
+/** A prepared processor with two gesture files, that has played a second of noise. */
+struct PlayedHarness : ProcessorHarness
+{
+    PlayedHarness()
+    {
+        torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+        for (const auto* name : { "Knock.wav", "Snap.wav" })
+            EXPECT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile (name), 1, 2400, rate,
+                                              [] (int, int i) { return 0.5f * std::exp (-(float) i / 400.0f); }));
+        processor->scanGestureFiles (true);
+        prepare (2, 2, rate, block);
+        run (noise (2, (int) rate), block);
+    }
+
+    /** The host's state with some attributes replaced. */
+    juce::MemoryBlock stateWith (const std::map<juce::String, juce::String>& attributes)
+    {
+        auto element = processor->createStateXml();
+        for (const auto& [name, value] : attributes)
+            element.setAttribute (name, value);
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (element, data);
+        return data;
+    }
+};
+}
+
+// The host reopens a session and bounces it at once, as fast as it can, without declaring the
+// render offline: the reverb of the restored state is there from the state-load fade-in on.
+TEST (QuirvaleProcessorLoads, AStateRestoredWhileNoAudioFlowsSoundsFromTheFirstBlock)
+{
+    struct Case { const char* name; const char* attribute; const char* value; };
+    const Case cases[] = {
+        { "environment", "Environment", "Piscina Mirabilis (B)" },
+        { "gesture", "GestureType", "Snap" },
+        { "ER", "ER", "0.2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlayedHarness p;
+        const auto state = p.stateWith ({ { c.attribute, c.value } });
+        p->setStateInformation (state.getData(), (int) state.getSize());
+
+        // Loaded before any block.
+        EXPECT_EQ (p->switchState, 0);
+        EXPECT_EQ (p->loadedEnvironment.load(), p->currentEnvironment.load());
+        EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+        EXPECT_FALSE (p->engineA.isRebuildPending() || p->engineB.isRebuildPending());
+        EXPECT_EQ (p->gestureLoader.switchState, 0);
+        EXPECT_EQ (p->gestureLoader.currentIndex.load(), p->gestureLoader.requestedIndex.load());
+
+        // Two seconds as fast as possible: no switch or rebuild fades the reverb out, and after
+        // the fade-in every block carries it (Dry is 0, so a dry block would be silent).
+        const auto input = noise (2, 2 * (int) rate, 9);
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start + block <= output.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
+            p->processBlock (view, midi);
+            ASSERT_EQ (p->switchState, 0) << "at sample " << start;
+            ASSERT_EQ (p->gestureLoader.switchState, 0) << "at sample " << start;
+            ASSERT_NE (p->engineA.getRebuildState(), torvix::ConvolverEngine::rebuilding) << "at sample " << start;
+        }
+
+        for (int start = (int) (0.2 * rate); start + block <= output.getNumSamples(); start += block)
+            ASSERT_GT (rms (output, start, block), 0.01f) << "silent block at sample " << start;
+    }
+}
+
+// While blocks keep coming, a state load leaves the switch to the audio thread, which fades.
+TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
+{
+    PlayedHarness p;
+    std::atomic<bool> stop { false };
+    std::atomic<bool> sawFadeOut { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int b = 0; ! stop; ++b)
+        {
+            buffer.clear();
+            p->processBlock (buffer, midi);
+            sawFadeOut = sawFadeOut || p->switchState == 1;
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / (int) rate));
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto state = p.stateWith ({ { "Environment", "Cisternone (A)" } });
+    p->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < 1000 && ! (sawFadeOut && p->loadedEnvironment.load() == 4); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (sawFadeOut.load());
+    EXPECT_EQ (p->loadedEnvironment.load(), 4);
+}
+
+// A cancellation ("NA" at a new rate) followed by a load at the session rate with no block in
+// between: the first block must not take the stale cancellation for a new one.
+TEST (QuirvaleProcessorLoads, ALeftoverCancellationDoesNotUndoALaterLoad)
+{
+    ProcessorHarness p;
+    p.prepare (2, 2, rate, block);
+    p->params.environment->setValue (choiceValue (6, 32));
+    p.prepare (2, 2, 44100.0, block);   // unloads both engines
+    ASSERT_FALSE (p->engineA.isLoaded());
+
+    p->params.environment->setValue (choiceValue (0, 32));
+    p.prepare (2, 2, rate, block);      // loads environment 0
+    p.run (noise (2, (int) rate), block);
+
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+    EXPECT_EQ (p->loadedEnvironment.load(), 0);
+    EXPECT_GT (rms (p.run (noise (2, 4 * block, 3), block), 0, 4 * block), 0.01f);
+}
+
+// reset() clears every loaded engine's history, also while a rebuild is armed or fading.
+TEST (QuirvaleProcessorLoads, ResetSilencesTheTailWhileARebuildIsPending)
+{
+    ProcessorHarness p;
+    p.prepare (2, 2, rate, block);
+    p.run (noise (2, (int) rate), block);
+
+    p->params.er->setValue (0.4f);
+    p.run (noise (2, block, 5), block);
+    ASSERT_TRUE (p->engineA.isRebuildPending());
+
+    p->reset();
+    juce::AudioBuffer<float> silence (2, (int) rate / 2);
+    silence.clear();
+    EXPECT_LT (peak (p.run (silence, block)), 1.0e-4f);
+}
+
+// The host's reset() on its audio thread while the message thread reloads the engines (the idle
+// reload after a change of environment): the reset waits for the gate instead of clearing
+// convolvers a load is replacing. Sanitizer builds see any overlap.
+TEST (QuirvaleProcessorLoads, AHostResetNeverOverlapsTheMessageThreadsLoads)
+{
+    ProcessorHarness p;
+    p.prepare (2, 2, rate, block);
+    p.run (noise (2, block * 8), block);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        while (! stop)
+            p->reset();
+    });
+
+    for (int environment : { 1, 2, 3 })
+    {
+        p->params.environment->setValue (choiceValue (environment, 32));
+        for (int i = 0; i < 2000 && p->loadedEnvironment.load() != environment; ++i)
+        {
+            p->timerCallback (1);   // the idle reload; skipped while a reset holds the gate
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        EXPECT_EQ (p->loadedEnvironment.load(), environment);
+    }
+
+    stop = true;
+    audio.join();
+
+    // A reset left pending is done by the next block; the engines still sound.
+    EXPECT_TRUE (allFinite (p.run (noise (2, 4 * block, 4), block)));
+    EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
+}
+
+// A block that finds the message thread holding the engines carries the dry path; bypassed, that
+// is the input unchanged, as every other bypassed block is.
+TEST (QuirvaleProcessorLoads, BlocksDuringTheMessageThreadsLoadsPassTheInputWhileBypassed)
+{
+    ProcessorHarness p;
+    p->params.bypass->setValue (0.0f);
+    p.prepare (2, 2, rate, block);
+    p.run (noise (2, (int) rate / 4), block);   // the bypass crossfade has ended
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> changed { 0 };
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+        for (juce::int64 seed = 0; ! stop; ++seed)
+        {
+            const auto input = noise (2, block, seed);
+            auto output = input;
+            p->processBlock (output, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block; ++i)
+                    if (output.getSample (channel, i) != input.getSample (channel, i))
+                        ++changed;
+        }
+    });
+
+    for (int environment : { 2, 4, 1 })
+    {
+        p->params.environment->setValue (choiceValue (environment, 32));
+        for (int i = 0; i < 2000 && p->loadedEnvironment.load() != environment; ++i)
+        {
+            p->timerCallback (1);   // skipped while a block holds the gate
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        EXPECT_EQ (p->loadedEnvironment.load(), environment);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (changed.load(), 0);
+}
