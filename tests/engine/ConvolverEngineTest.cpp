@@ -932,3 +932,38 @@ TEST (ConvolverEngine, RefusesUnusualSampleSizesInsteadOfHanging)
     EXPECT_FALSE (engine.loadImpulseResponseFromMemory (huge.getData(), huge.getSize(), 0, false, {}, 48000.0, 256.0, 1.0f));
 }
 
+
+// A shaping change that arrives while a load on another thread replaces the response (the audio
+// side has marked the engine unloaded): the load shapes with the values it was given, and the
+// change is rebuilt once it has completed, so the engine ends with the newest shape.
+TEST (ConvolverEngine, ShapingGivenDuringALoadIsRebuiltOnceTheLoadCompletes)
+{
+    auto shaped = neutral();
+    shaped.end = 0.05f;
+
+    ConvolverEngine reference;
+    ASSERT_TRUE (reference.loadImpulseResponseWithSettings (roomIr(), 0, shaped, 48000.0, 48000.0, 256.0, 1.0f));
+    const auto expected = impulseResponseOf (reference, 4096);
+
+    ConvolverEngine engine;
+    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f));
+    engine.markUnloaded();
+    engine.setSettings (shaped, false);
+    std::thread loader ([&] { engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f); });
+    loader.join();
+
+    // Through the countdown, the fades and the rebuild.
+    Buffer block (2, 256);
+    for (int i = 0; i < 400 && (i == 0 || engine.isRebuildPending()); ++i)
+    {
+        block.clear();
+        engine.process (block, 256);
+        while (engine.isRebuilding())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    ASSERT_FALSE (engine.isRebuildPending());
+
+    const auto held = impulseResponseOf (engine, 4096);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR (held[i], expected[i], 1.0e-6f) << i;
+}
