@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlProtocol.h"
+#include "ControlTestSupport.h"
 #include "TestAudioFiles.h"
 #include "TorvixLookAndFeel.h"
 
@@ -25,7 +26,7 @@ struct MessageLog : public juce::ActionListener
 
     juce::StringArray receive()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        controltest::deliverPostedMessages();
         auto received = messages;
         messages.clear();
         return received;

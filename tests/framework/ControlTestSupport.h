@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace controltest
 {
 inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position,
@@ -51,6 +53,15 @@ bool pumpUntil (Condition condition, int limitMs = 10000)
     return true;
 }
 
+// Delivers every message posted so far (action and change messages, async calls): the queue is
+// first in, first out, so once a message posted now arrives, all earlier ones have.
+inline void deliverPostedMessages()
+{
+    const auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    pumpUntil ([&delivered] { return *delivered; });
+}
+
 // Fading through a snapshot (juce::ComponentAnimator's proxy) and placing a JUCE bubble that has
 // no parent read the display's scale and area; without a display JUCE dereferences a null display.
 inline bool hasDisplay()
@@ -66,7 +77,7 @@ struct MessageLog : public juce::ActionListener
 
     juce::StringArray receive()
     {
-        pumpMessages (20);
+        deliverPostedMessages();
         auto received = messages;
         messages.clear();
         return received;

@@ -18,7 +18,7 @@ struct ChangeCounter : public juce::ChangeListener
 
     int receive()
     {
-        pumpMessages (20);
+        deliverPostedMessages();
         const auto received = count;
         count = 0;
         return received;
@@ -138,7 +138,7 @@ TEST (ValueBox, WheelStepsThroughPositionsButNotRightAfterAListChoice)
     turnDown (5);
     EXPECT_EQ (box.getSelectedPosition(), 0) << "within 50 ms of the list choice";
 
-    pumpMessages (120);
+    EXPECT_TRUE (pumpUntil ([&] { return ! box.isTimerRunning(); }));
     turnDown (1);
     EXPECT_EQ (box.getSelectedPosition(), 1) << "the wheel walks positions, not ids";
     EXPECT_EQ (box.valueLabel.getText(), "B");
