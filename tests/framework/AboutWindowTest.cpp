@@ -133,12 +133,11 @@ TEST_F (AboutWindowTest, LogoBandEdges)
 TEST_F (AboutWindowTest, BubbleClickHidesItAndAnOutsideClickCloses)
 {
     about.showWindow (1);
-    panel_test::runMessageLoop (60);   // let the fade-in finish
+    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
     clickLogo (4);
     auto& bubble = about.getBubble();
     ASSERT_TRUE (bubble.isVisible());
-    panel_test::runMessageLoop (350);
-    EXPECT_FLOAT_EQ (bubble.getAlpha(), 1.0f);
+    EXPECT_TRUE (panel_test::runMessageLoopUntil ([&] { return bubble.getAlpha() == 1.0f; }));
 
     clickBubble();
     EXPECT_FALSE (bubble.isVisible());
@@ -152,7 +151,7 @@ TEST_F (AboutWindowTest, BubbleClickHidesItAndAnOutsideClickCloses)
 TEST_F (AboutWindowTest, ReopeningStartsAFreshCount)
 {
     about.showWindow (2);
-    panel_test::runMessageLoop (60);
+    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
     clickLogo (6);
     auto& bubble = about.getBubble();
     ASSERT_TRUE (bubble.isShown());
@@ -178,8 +177,7 @@ TEST_F (AboutWindowTest, ReopeningStartsAFreshCount)
 TEST_F (AboutWindowTest, Snapshot)
 {
     about.showWindow (1);
-    panel_test::runMessageLoop (100);
-    ASSERT_FLOAT_EQ (about.getAlpha(), 1.0f);
+    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
 
     const auto image = editor.snapshot();
     panel_test::saveSnapshot (image, "about_window");
@@ -196,6 +194,6 @@ TEST_F (AboutWindowTest, Snapshot)
     EXPECT_GT (darkPixels, 1000);
 
     clickLogo (6);
-    panel_test::runMessageLoop (400);
+    EXPECT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getBubble().getAlpha() == 1.0f; }));
     panel_test::saveSnapshot (editor.snapshot(), "about_window_bubble");
 }
