@@ -23,7 +23,7 @@ using AudioThreadWatch::LockKind;
 thread_local bool watchedAllocations = false;
 thread_local bool watchedLocks = false;
 thread_local bool recording = false;   // inside backtrace(), which may allocate and lock itself
-std::atomic<long> allocations { 0 };
+std::atomic<long> allocations { 0 }, threadStarts { 0 }, threadJoins { 0 }, threadDetaches { 0 };
 std::atomic<long> lockCounts[3] {};     // by LockKind
 
 constexpr int maxFrames = 48;
@@ -56,20 +56,21 @@ struct CallStack
         size = count;
     }
 };
-CallStack firstAllocation, firstLocks[3];
+CallStack firstAllocation, firstLocks[3], firstThreadStart, firstThreadJoin, firstThreadDetach;
 
 extern "C" char __executable_start, etext;   // the test executable's code, from the linker
 
 [[maybe_unused]] bool inHost (uintptr_t address) { return address >= (uintptr_t) &__executable_start && address < (uintptr_t) &etext; }
 
-// Whether the plug-in took the lock rather than host code it called.
-[[maybe_unused]] bool takenByPlugin (void* const* frames, int count)
+// Whether the plug-in made the call rather than host code it called.
+// `ownFrames`: the frames at the top of the stack that are this watch's own (the counting
+// functions and the interposed one).
+[[maybe_unused]] bool madeByPlugin (void* const* frames, int count, int ownFrames)
 {
     const auto start = pluginStart.load (std::memory_order_acquire), end = pluginEnd.load (std::memory_order_acquire);
     if (start == end)
         return true;
-    // Frames 0 and 1 are countLock and pthread_mutex_lock, this watch's own.
-    for (int f = 2; f < count; ++f)
+    for (int f = ownFrames; f < count; ++f)
     {
         const auto address = (uintptr_t) frames[f];
         if (address >= start && address < end)
@@ -94,18 +95,33 @@ extern "C" char __executable_start, etext;   // the test executable's code, from
     return LockKind::unexpected;
 }
 
-[[maybe_unused]] inline void countAllocation()
+// Counts an event of the calling thread when the plug-in made it, keeping its first call stack.
+// Its stack: this function, countAllocation or countThreadEvent, the interposed function.
+[[maybe_unused]] __attribute__ ((noinline)) void countEvent (std::atomic<long>& counter, CallStack& first)
 {
-    if (! watchedAllocations || recording)
-        return;
-    allocations.fetch_add (1, std::memory_order_relaxed);
-    if (firstAllocation.taken.load (std::memory_order_relaxed))
-        return;
     recording = true;
     void* frames[maxFrames];
     const int count = backtrace (frames, maxFrames);
     recording = false;
-    firstAllocation.keep (frames, count);
+    if (! madeByPlugin (frames, count, 3))
+        return;
+    counter.fetch_add (1, std::memory_order_relaxed);
+    first.keep (frames, count);
+}
+
+// The empty statements after the calls keep them from becoming jumps that would leave no frame.
+[[maybe_unused]] __attribute__ ((noinline)) void countAllocation()
+{
+    if (watchedAllocations && ! recording)
+        countEvent (allocations, firstAllocation);
+    asm volatile ("" ::: "memory");
+}
+
+[[maybe_unused]] __attribute__ ((noinline)) void countThreadEvent (std::atomic<long>& counter, CallStack& first)
+{
+    if (watchedLocks && ! recording)
+        countEvent (counter, first);
+    asm volatile ("" ::: "memory");
 }
 
 [[maybe_unused]] __attribute__ ((noinline)) void countLock()
@@ -116,7 +132,8 @@ extern "C" char __executable_start, etext;   // the test executable's code, from
     void* frames[maxFrames];
     const int count = backtrace (frames, maxFrames);
     recording = false;
-    if (! takenByPlugin (frames, count))
+    // Its stack: this function, pthread_mutex_lock.
+    if (! madeByPlugin (frames, count, 2))
         return;
     const auto kind = kindOf (frames, count);
     lockCounts[(int) kind].fetch_add (1, std::memory_order_relaxed);
@@ -157,20 +174,53 @@ INTERPOSED int posix_memalign (void** result, size_t alignment, size_t size)
 }
 
 using MutexLock = int (*) (pthread_mutex_t*);
+using ThreadCreate = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
+using ThreadJoin = int (*) (pthread_t, void**);
+using ThreadDetach = int (*) (pthread_t);
 
 // Resolved before main, while only one thread runs.
 static MutexLock realMutexLock = nullptr;
-__attribute__ ((constructor (101))) static void resolveMutexLock()
+static ThreadCreate realThreadCreate = nullptr;
+static ThreadJoin realThreadJoin = nullptr;
+static ThreadDetach realThreadDetach = nullptr;
+__attribute__ ((constructor (101))) static void resolveThreadFunctions()
 {
     realMutexLock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    realThreadCreate = reinterpret_cast<ThreadCreate> (dlsym (RTLD_NEXT, "pthread_create"));
+    realThreadJoin = reinterpret_cast<ThreadJoin> (dlsym (RTLD_NEXT, "pthread_join"));
+    realThreadDetach = reinterpret_cast<ThreadDetach> (dlsym (RTLD_NEXT, "pthread_detach"));
 }
 
 INTERPOSED int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     countLock();
     if (realMutexLock == nullptr)
-        resolveMutexLock();
+        resolveThreadFunctions();
     return realMutexLock (mutex);
+}
+
+INTERPOSED int pthread_create (pthread_t* thread, const pthread_attr_t* attributes, void* (*run) (void*), void* argument)
+{
+    countThreadEvent (threadStarts, firstThreadStart);
+    if (realThreadCreate == nullptr)
+        resolveThreadFunctions();
+    return realThreadCreate (thread, attributes, run, argument);
+}
+
+INTERPOSED int pthread_join (pthread_t thread, void** result)
+{
+    countThreadEvent (threadJoins, firstThreadJoin);
+    if (realThreadJoin == nullptr)
+        resolveThreadFunctions();
+    return realThreadJoin (thread, result);
+}
+
+INTERPOSED int pthread_detach (pthread_t thread)
+{
+    countThreadEvent (threadDetaches, firstThreadDetach);
+    if (realThreadDetach == nullptr)
+        resolveThreadFunctions();
+    return realThreadDetach (thread);
 }
 }
 
@@ -215,14 +265,14 @@ void AudioThreadWatch::setPluginCode (uintptr_t start, uintptr_t end)
 
 AudioThreadWatch::Counts AudioThreadWatch::read()
 {
-    return { allocations.load(), lockCounts[(int) LockKind::unexpected].load(),
-             lockCounts[(int) LockKind::designed].load(), lockCounts[(int) LockKind::known].load() };
+    return { allocations.load(), lockCounts[(int) LockKind::unexpected].load(), lockCounts[(int) LockKind::designed].load(),
+             lockCounts[(int) LockKind::messagePost].load(), threadStarts.load(), threadJoins.load(), threadDetaches.load() };
 }
 
 void AudioThreadWatch::reset()
 {
-    allocations = 0;
-    for (auto* stack : { &firstAllocation, &firstLocks[0], &firstLocks[1], &firstLocks[2] })
+    allocations = threadStarts = threadJoins = threadDetaches = 0;
+    for (auto* stack : { &firstAllocation, &firstLocks[0], &firstLocks[1], &firstLocks[2], &firstThreadStart, &firstThreadJoin, &firstThreadDetach })
     {
         stack->size = 0;
         stack->taken = false;
@@ -243,3 +293,6 @@ std::vector<void*> framesOf (const CallStack& stack)
 
 std::vector<void*> AudioThreadWatch::firstAllocationStack() { return framesOf (firstAllocation); }
 std::vector<void*> AudioThreadWatch::firstLockStack (LockKind kind) { return framesOf (firstLocks[(int) kind]); }
+std::vector<void*> AudioThreadWatch::firstThreadStartStack() { return framesOf (firstThreadStart); }
+std::vector<void*> AudioThreadWatch::firstThreadJoinStack() { return framesOf (firstThreadJoin); }
+std::vector<void*> AudioThreadWatch::firstThreadDetachStack() { return framesOf (firstThreadDetach); }

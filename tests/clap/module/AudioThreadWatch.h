@@ -1,13 +1,15 @@
-// Counts the heap allocations and blocking mutex locks made by threads that opted in. The test
-// executable defines malloc & co and pthread_mutex_lock, forwarding to the C library; the
-// dlopen'ed plug-in's calls resolve to these definitions, so what its audio thread does is seen
-// without LD_PRELOAD. Sanitizer runtimes own these functions: there the watch is unavailable.
+// Counts what threads that opted in do that an audio thread must not: heap allocations,
+// blocking mutex locks, thread starts and stops, and message posts. The test executable defines
+// malloc & co, pthread_mutex_lock, pthread_create, pthread_join and pthread_detach, forwarding to
+// the C library; the dlopen'ed plug-in's calls resolve to these definitions, so what its audio
+// thread does is seen without LD_PRELOAD. Sanitizer runtimes own these functions: there the
+// watch is unavailable.
 //
 // Each lock is told apart by where it was taken: a lock whose call stack passes through a code
-// range given to setLockSites counts as that site's kind (a designed wait, or a known one that
-// is reported), any other lock is unexpected. The first call stack of each kind is kept.
-// Any thread may call these; counts are process-wide atomics. setLockSites only while no
-// watched thread runs.
+// range given to setLockSites counts as that site's kind (a designed wait, or a message post,
+// which takes the message queue's lock), any other lock is unexpected. The first call stack of
+// each kind of event is kept. Any thread may call these; counts are process-wide atomics.
+// setLockSites only while no watched thread runs.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +20,15 @@ namespace AudioThreadWatch
 
 bool available();
 
-// Whether the calling thread's allocations and its locks are counted.
+// Whether the calling thread's allocations, and its locks, thread starts, thread stops and
+// message posts, are counted.
 void watchCallingThread (bool allocations, bool locks);
 
 enum class LockKind
 {
     unexpected,
-    designed,   // a wait the design hands work over with
-    known       // a fault known and reported elsewhere: counted, shown, not failed
+    designed,     // a wait the design hands work over with
+    messagePost   // taken while posting a message to the message thread's queue
 };
 
 // A place where the design takes a lock: the call stack passes through one of the `owners` (the
@@ -44,9 +47,10 @@ struct LockSite
 
 void setLockSites (const std::vector<LockSite>& sites);
 
-// The plug-in's code. Once given, a lock counts only when the plug-in takes it: the first frame
-// of its call stack that lies in the plug-in or in the test executable (the host) is the
-// plug-in's. A host function the plug-in calls may lock as it likes; that is the host's affair.
+// The plug-in's code. Once given, an event counts only when the plug-in makes it: the first
+// frame of its call stack that lies in the plug-in or in the test executable (the host) is the
+// plug-in's. A host function the plug-in calls may allocate or lock as it likes; that is the
+// host's affair.
 void setPluginCode (uintptr_t start, uintptr_t end);
 
 struct Counts
@@ -54,15 +58,21 @@ struct Counts
     long allocations = 0;
     long locks = 0;            // unexpected ones
     long designedLocks = 0;
-    long knownLocks = 0;
+    long messagePosts = 0;
+    long threadStarts = 0;
+    long threadJoins = 0;      // waits for a thread's end
+    long threadDetaches = 0;
 };
 
 Counts read();
 // Clears the counts and the recorded call stacks.
 void reset();
 
-// The first call stack recorded since reset() for an allocation (kind ignored) or a lock of a kind.
+// The first call stack recorded since reset() for each kind of event.
 std::vector<void*> firstAllocationStack();
 std::vector<void*> firstLockStack (LockKind kind);
+std::vector<void*> firstThreadStartStack();
+std::vector<void*> firstThreadJoinStack();
+std::vector<void*> firstThreadDetachStack();
 
 } // namespace AudioThreadWatch

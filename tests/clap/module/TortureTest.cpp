@@ -6,11 +6,11 @@
 // the main thread saves and loads states, opens and closes the editor and pumps its timers.
 // Between rounds the plug-in is deactivated and activated again.
 // Checked: every output sample is finite and not subnormal; nothing crashes or hangs (a watchdog aborts the program
-// when the main thread stops making progress); the audio thread takes no mutex lock in any block
-// but those of the convolvers' far-tail hand-over, which waits on an event by design (any other
-// lock fails the test with the call stack where it was taken); in each round's quiet phase the
-// audio thread does not allocate; a state saved at any point, loaded into a fresh instance and
-// saved again is the same state.
+// when the main thread stops making progress); in no block, automated or quiet, does the
+// plug-in's audio thread start or stop a thread, post a message to the message thread, allocate,
+// or take a mutex lock but those of the convolvers' far-tail hand-over, which waits on an event
+// by design (each fails the test with the call stack where it happened); a state saved at any
+// point, loaded into a fresh instance and saved again is the same state.
 // Bounded in time: QUIRVALE_TORTURE_SECONDS (default 6) of rounds; QUIRVALE_TORTURE_SEED repeats a
 // run (the seed is printed).
 #include <gtest/gtest.h>
@@ -208,34 +208,32 @@ protected:
                                              rangesOf ({ "juce::WaitableEvent::wait(", "juce::WaitableEvent::signal(",
                                                          "juce::WaitableEvent::reset(", "juce::Thread::notify(" }),
                                              AudioThreadWatch::LockKind::designed };
-        // Threads started and stopped from the audio thread, as the engine's and the
-        // processor's designs have it for now: the environment and gesture switches start their
-        // loaders, and an engine answering a rebuild request builds new convolvers (each with its
-        // thread), drops the old ones and posts a change message, or stops its worker. Shown
-        // here, to be mended there.
-        AudioThreadWatch::LockSite threadLifecycles { rangesOf ({ "QuirvaleProcessor::handleEnvironmentChange(", "torvix::ConvolverEngine::",
-                                                                  "torvix::ConvolverIRloader::" }),
-                                                      rangesOf ({ "juce::Thread::", "juce::ChangeBroadcaster::sendChangeMessage(" }),
-                                                      AudioThreadWatch::LockKind::known };
-        AudioThreadWatch::setLockSites ({ farTail, threadLifecycles });
+        // Posting to the message thread's queue takes the queue's lock: the lock tells the post.
+        AudioThreadWatch::LockSite messagePost { rangesOf ({ "juce::MessageManager::MessageBase::post(" }), {},
+                                                 AudioThreadWatch::LockKind::messagePost };
+        AudioThreadWatch::setLockSites ({ farTail, messagePost });
         AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
-        return ! farTail.owners.empty() && ! farTail.primitives.empty();
+        return ! farTail.owners.empty() && ! farTail.primitives.empty() && ! messagePost.owners.empty();
     }
 
-    void expectNoUnexpectedLocks (const char* when)
+    // The audio thread's thread starts and stops, message posts, allocations and locks since the
+    // last reset, each with where the first one happened.
+    std::string forbiddenOnTheAudioThread (const AudioThreadWatch::Counts& counts)
     {
-        const auto counts = AudioThreadWatch::read();
-        if (counts.knownLocks > 0 && ! knownLockShown)
+        std::string found;
+        auto add = [&] (long count, const char* what, const std::vector<void*>& stack)
         {
-            knownLockShown = true;
-            std::printf ("torture: %ld known locks on the audio thread, the first:\n%s", counts.knownLocks,
-                         symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::known)).c_str());
-        }
+            if (count > 0)
+                found += std::to_string (count) + " " + what + ", the first at\n" + symbols->describe (stack);
+        };
+        add (counts.threadStarts, "thread starts", AudioThreadWatch::firstThreadStartStack());
+        add (counts.threadJoins, "thread joins (waits for a thread to stop)", AudioThreadWatch::firstThreadJoinStack());
+        add (counts.threadDetaches, "thread detaches", AudioThreadWatch::firstThreadDetachStack());
+        add (counts.messagePosts, "message posts", AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::messagePost));
+        add (counts.allocations, "allocations", AudioThreadWatch::firstAllocationStack());
         if (lockSitesKnown)
-        {
-            EXPECT_EQ (counts.locks, 0) << "the audio thread took a lock " << when << "; the first was taken at\n"
-                                        << symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
-        }
+            add (counts.locks, "locks", AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
+        return found;
     }
 
     static float hostileSample (std::mt19937& random)
@@ -271,7 +269,6 @@ protected:
     std::mt19937 random;
     std::unique_ptr<ModuleSymbols> symbols;
     bool lockSitesKnown = false;
-    bool knownLockShown = false;
 };
 
 enum class AudioMode { chaos, quiet, stop };
@@ -398,7 +395,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
                 }
 
                 auto process = buffers.makeProcess (frames, events, outEvents);
-                AudioThreadWatch::watchCallingThread (quiet, true);
+                AudioThreadWatch::watchCallingThread (true, true);
                 plugin->process (plugin, &process);
                 AudioThreadWatch::watchCallingThread (false, false);
 
@@ -468,13 +465,16 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
         }
 
         // Quiet: no events. Once whatever the chaos started has settled, a whole window of blocks
-        // must pass without an allocation or a lock on the audio thread.
+        // must pass as cleanly on the audio thread as the automated ones.
         mode = AudioMode::quiet;
         if (AudioThreadWatch::available())
-            expectNoUnexpectedLocks ("while the host automated every parameter");
+        {
+            const auto found = forbiddenOnTheAudioThread (AudioThreadWatch::read());
+            EXPECT_EQ (found, "") << "while the host automated every parameter, the audio thread made\n" << found;
+        }
         if (AudioThreadWatch::available())
         {
-            AudioThreadWatch::Counts worst;
+            std::string found;
             bool steady = false;
             for (const auto settleEnd = Clock::now() + std::chrono::seconds (5); ! steady && Clock::now() < settleEnd;)
             {
@@ -487,13 +487,10 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
                     std::this_thread::sleep_for (std::chrono::milliseconds (10));
                 }
                 const auto counts = AudioThreadWatch::read();
-                steady = counts.allocations == 0 && counts.locks == 0 && report.blocks - blocksBefore >= 10;
-                worst = counts;
+                found = forbiddenOnTheAudioThread (counts);
+                steady = found.empty() && report.blocks - blocksBefore >= 10;
             }
-            EXPECT_TRUE (steady) << "the audio thread keeps allocating or locking with no changes: "
-                                 << worst.allocations << " allocations, " << worst.locks << " locks in 300 ms\n"
-                                 << (worst.allocations > 0 ? "first allocation:\n" + symbols->describe (AudioThreadWatch::firstAllocationStack()) : "")
-                                 << (worst.locks > 0 ? "first lock:\n" + symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected)) : "");
+            EXPECT_TRUE (steady) << "with no changes, the audio thread keeps making, in 300 ms,\n" << found;
             ++steadyChecks;
         }
 
@@ -522,27 +519,31 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
 
 // The steady-state check above is only as good as the watch: the plug-in's own allocations and
 // locks must reach the executable's counting definitions.
-TEST_F (Torture, WatchSeesThePluginsAllocationsAndLocks)
+TEST_F (Torture, WatchSeesThePluginsAllocationsLocksAndThreads)
 {
     if (! AudioThreadWatch::available())
         GTEST_SKIP() << "the sanitizer runtime owns malloc here";
 
+    // Creating, initialising and activating the plug-in allocates, locks and starts its workers.
     AudioThreadWatch::setLockSites ({});
     AudioThreadWatch::setPluginCode (0, 0);
     AudioThreadWatch::reset();
     AudioThreadWatch::watchCallingThread (true, true);
     plugin = createFirstPlugin (*entry, host.clapHost());
-    const bool initialised = plugin != nullptr && plugin->init (plugin);
+    const bool ready = plugin != nullptr && plugin->init (plugin) && plugin->activate (plugin, 48000.0, 1, 512);
     AudioThreadWatch::watchCallingThread (false, false);
 
-    ASSERT_TRUE (initialised);
+    ASSERT_TRUE (ready);
     const auto counts = AudioThreadWatch::read();
     EXPECT_GT (counts.allocations, 0);
     EXPECT_GT (counts.locks, 0);
+    EXPECT_GT (counts.threadStarts, 0);
 
     // Where a lock was taken is told by name, and the designed hand-over can be found.
     ASSERT_TRUE (setUpLockSites());
     const auto where = symbols->describe (AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
     EXPECT_NE (where.find ("juce::"), std::string::npos) << where;
     EXPECT_FALSE (symbols->rangesOf ("torvix::Convolver::waitForBackgroundProcessing(").empty());
+    EXPECT_NE (symbols->describe (AudioThreadWatch::firstThreadStartStack()).find ("juce::Thread::"), std::string::npos)
+        << symbols->describe (AudioThreadWatch::firstThreadStartStack());
 }
