@@ -208,10 +208,15 @@ protected:
                                              rangesOf ({ "juce::WaitableEvent::wait(", "juce::WaitableEvent::signal(",
                                                          "juce::WaitableEvent::reset(", "juce::Thread::notify(" }),
                                              AudioThreadWatch::LockKind::designed };
+        // The audio thread hands work to a worker that waits for it by notifying the worker's
+        // event, which locks the event for a moment.
+        AudioThreadWatch::LockSite workerWakeUp { rangesOf ({ "torvix::WorkerThread::post(", "torvix::WorkerThread::cancel(" }),
+                                                  rangesOf ({ "juce::Thread::notify(", "juce::WaitableEvent::signal(" }),
+                                                  AudioThreadWatch::LockKind::designed };
         // Posting to the message thread's queue takes the queue's lock: the lock tells the post.
         AudioThreadWatch::LockSite messagePost { rangesOf ({ "juce::MessageManager::MessageBase::post(" }), {},
                                                  AudioThreadWatch::LockKind::messagePost };
-        AudioThreadWatch::setLockSites ({ farTail, messagePost });
+        AudioThreadWatch::setLockSites ({ farTail, workerWakeUp, messagePost });
         AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
         return ! farTail.owners.empty() && ! farTail.primitives.empty() && ! messagePost.owners.empty();
     }
