@@ -130,12 +130,6 @@ void ConvolverIRloader::switchStarts() noexcept
     previewing = false;
 }
 
-void ConvolverIRloader::resetEngines() noexcept
-{
-    if (engine.isLoaded())
-        engine.resetConvolvers();
-}
-
 void ConvolverIRloader::unloadEngines (int) noexcept
 {
     if (swapJob)

@@ -271,7 +271,6 @@ private:
     void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void syncLfosToTransport() noexcept;
     bool enginesBusy() const noexcept;
-    void resetLoadedEngines() noexcept;
     ImpulseResponseSettings environmentSettings() const noexcept;
 
     // Stages of processStereoBlock, in chain order.

@@ -32,13 +32,6 @@ bool QuirvaleProcessor::enginesBusy() const noexcept
     return engineA.isBusy() || engineB.isBusy();
 }
 
-void QuirvaleProcessor::resetLoadedEngines() noexcept
-{
-    for (auto* engine : { &engineA, &engineB })
-        if (engine->isLoaded())
-            engine->resetConvolvers();
-}
-
 void QuirvaleProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
     TorvixProcessor::setNonRealtime (isNonRealtime);

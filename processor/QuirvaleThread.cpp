@@ -21,11 +21,6 @@ bool QuirvaleThread::mayUnload() const noexcept
     return true;
 }
 
-void QuirvaleThread::resetEngines() noexcept
-{
-    processor->resetLoadedEngines();
-}
-
 void QuirvaleThread::unloadEngines (int) noexcept
 {
     processor->engineA.markUnloaded();

@@ -20,7 +20,6 @@ public:
 protected:
     bool enginesFree() const noexcept override;         // [audio]
     bool mayUnload() const noexcept override;           // [audio]
-    void resetEngines() noexcept override;               // [audio]
     void unloadEngines (int index) noexcept override;    // [audio] [message]
     void load (int index) override;                      // [worker] [audio inline] [message]
     bool holds (int index) const noexcept override;      // [message]

@@ -54,10 +54,7 @@ void SwitchingLoader::stepSwitch (int requested, bool loadInline, bool offline)
 
         case fadingOut:
             if (switchFadeOut.isFinished() && loaderIdle && mayUnload())
-            {
-                resetEngines();
                 switchState = loadStarts;
-            }
             break;
 
         case loadStarts:

@@ -1,9 +1,11 @@
 // torvix::SwitchingLoader: the click-free switch of a convolution stage to another load, the one
 // mechanism behind the environment loader and the gesture loader. Stepped once per block on the
-// audio thread, at most one transition per block: fade out, clear the engines' histories, unload
-// them, load the requested item on the loader thread (inline when the owner loads on the audio
+// audio thread, at most one transition per block: fade out, unload the engines, load the
+// requested item on the loader thread (inline when the owner loads on the audio
 // thread or the host renders offline), wait for the load and fade back in. In real time the block
-// never waits; offline it waits for the loader, so a bounce sounds as playback does.
+// never waits; offline it waits for the loader, so a bounce sounds as playback does. The engines'
+// histories are not cleared at the end of the fade-out: the load replaces their convolvers, and
+// clearing those of a long response costs milliseconds of the audio thread for nothing.
 //
 // Threads: the loader thread is started by startLoader() off the audio thread and then waits for
 // work; the audio thread only posts a load to it. completeSwitch() finishes a switch on the
@@ -73,8 +75,6 @@ protected:
     virtual bool mayUnload() const noexcept { return enginesFree(); }
     /** A switch leaves idle. [audio] */
     virtual void switchStarts() noexcept {}
-    /** The fade-out has ended: clear the engines' histories. [audio] */
-    virtual void resetEngines() noexcept = 0;
     /** Right before the load of `index`: the engines are marked unloaded. [audio] [message] */
     virtual void unloadEngines (int index) noexcept = 0;
     /** Loads `index` into the engines. [loader] [audio inline] [message] */
