@@ -255,6 +255,12 @@ struct Plugin<handler, level>::Trampolines
             self.reportHostMisbehaviour (ReportText ("Host called the method ", method, "() on wrong thread! It must be called on audio thread!").get());
     }
 
+    // Both lists and every function of theirs that the plug-in calls are there.
+    static bool eventListsAreUsable (const clap_input_events_t* in, const clap_output_events_t* out)
+    {
+        return in != nullptr && out != nullptr && in->size != nullptr && in->get != nullptr && out->try_push != nullptr;
+    }
+
     // Reports and answers false: the common shape of a refused call.
     static bool refuse (Self& self, const char* message)
     {
@@ -414,7 +420,7 @@ struct Plugin<handler, level>::Trampolines
             return refuse (self, ReportText ("Host called clap_plugin.process() with frames_count ", block->frames_count,
                                              " above the maximum frame count given to activate: ", self.maxFramesCount).get()),
                    CLAP_PROCESS_ERROR;
-        if (block->in_events == nullptr || block->out_events == nullptr)
+        if (! eventListsAreUsable (block->in_events, block->out_events))
             return refuse (self, "Host called clap_plugin.process() with a null event list"), CLAP_PROCESS_ERROR;
         return self.process (block);
     }
@@ -646,7 +652,7 @@ struct Plugin<handler, level>::Trampolines
             onAudio (self, "clap_plugin_params.flush");
         else
             onMain (self, "clap_plugin_params.flush");
-        if (in == nullptr || out == nullptr)
+        if (! eventListsAreUsable (in, out))
             refuse (self, "clap_plugin_params.flush called with a null event list");
         else
             self.paramsFlush (in, out);

@@ -149,6 +149,28 @@ TEST_F (MisbehavingHost, RefusalsAndRepairsOnTheAudioThreadAllocateNothing)
     inEvents.clear();
 }
 
+TEST_F (MisbehavingHost, EventListsWithoutTheirFunctionsAreRefused)
+{
+    inEvents.pushParamValue (86854, 0.25);
+    const auto* params = &this->params();
+    for (int missing = 0; missing < 3; ++missing)
+    {
+        clap_input_events_t in = *inEvents.in();
+        clap_output_events_t out = *outEvents.out();
+        if (missing == 0) in.size = nullptr;
+        if (missing == 1) in.get = nullptr;
+        if (missing == 2) out.try_push = nullptr;
+
+        auto process = buffers.makeProcess (64, inEvents, outEvents);
+        process.in_events = &in;
+        process.out_events = &out;
+        host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_ERROR) << missing; });
+        host.runOnAudioThread ([&] { params->flush (plugin, &in, &out); });
+    }
+    EXPECT_EQ (mock->processCalls, 0);
+    EXPECT_FLOAT_EQ (mock->wet->get(), 0.5f);
+}
+
 TEST_F (MisbehavingHost, OnlyTheDeclaredChannelsAreProcessed)
 {
     HostPorts wide (1, 40, 64, 0.5f), many (3, 2, 64, 0.5f);
