@@ -184,7 +184,10 @@ TEST (QuirvaleProcessorLoads, AHostResetNeverOverlapsTheMessageThreadsLoads)
     std::thread audio ([&]
     {
         while (! stop)
+        {
             p->reset();
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
     });
 
     for (int environment : { 1, 2, 3 })
@@ -229,6 +232,7 @@ TEST (QuirvaleProcessorLoads, BlocksDuringTheMessageThreadsLoadsPassTheInputWhil
                 for (int i = 0; i < block; ++i)
                     if (output.getSample (channel, i) != input.getSample (channel, i))
                         ++changed;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
