@@ -319,25 +319,10 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
             if (const int index = record->parameter->getParameterIndex(); juce::isPositiveAndBelow (index, juceParameters.size()))
                 sentHere = &gesturesSent[(size_t) index];
 
-        if (entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
-        {
-            if (stale || sentHere == nullptr)
-                continue;
-            ++*sentHere;
-        }
-        else if (entry.type == CLAP_EVENT_PARAM_GESTURE_END)
-        {
-            if (sentHere == nullptr || *sentHere == 0)
-                continue;
-            --*sentHere;
-        }
-        else if (stale)
-        {
-            continue;
-        }
-
         if (entry.type == CLAP_EVENT_PARAM_VALUE)
         {
+            if (stale)
+                continue;
             clap_event_param_value_t event {};
             event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, entry.flags };
             event.param_id = entry.clapId;
@@ -346,10 +331,20 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
         }
         else if (entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || entry.type == CLAP_EVENT_PARAM_GESTURE_END)
         {
+            const bool begin = entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;
+            if (sentHere == nullptr || (begin ? stale : *sentHere == 0))
+                continue;
             clap_event_param_gesture_t event {};
             event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, (uint16_t) entry.type, entry.flags };
             event.param_id = entry.clapId;
-            out.try_push (&out, &event.header);
+            // A begin the host's full list refused is not open there: its end stays away too.
+            if (begin)
+                *sentHere += out.try_push (&out, &event.header) ? 1 : 0;
+            else
+            {
+                out.try_push (&out, &event.header);
+                --*sentHere;
+            }
         }
     }
 }

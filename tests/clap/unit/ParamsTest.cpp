@@ -339,6 +339,21 @@ TEST_F (Params, ANearlyFullQueueKeepsGesturesPaired)
                                                                                   { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
 }
 
+TEST_F (Params, AGestureWhoseBeginTheHostsFullListRefusedIsNotEnded)
+{
+    outEvents.setCapacity (1);
+    mock->bypass->setValueNotifyingHost (1.0f);
+    mock->wet->beginChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_VALUE, 1.0 } }));
+
+    outEvents.clear();
+    outEvents.setCapacity (0);
+    mock->wet->endChangeGesture();
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (unpairedGestures (outEvents), "");
+}
+
 TEST_F (Params, ProcessorChangesBecomeHostRescansOnTheMainThread)
 {
     const int requestsBefore = host.callbackRequests;
