@@ -96,6 +96,11 @@ void TexturedPanel::paint (juce::Graphics& g)
     if (! textureCache.isValid() || textureCache.getWidth() != w || textureCache.getHeight() != h)
         textureCache = renderTexture (w, h, baseColour, amount, seed);
 
+    // The panel is opaque and buffered to an image, which JUCE does not clear for an opaque
+    // component. At a scale that puts an edge between two pixels (942 x 0.75 = 706.5) the buffer
+    // has a last column that the texture covers only in part; filled first, it shows the panel's
+    // colour rather than whatever the memory held.
+    g.fillAll (baseColour);
     g.drawImageAt (textureCache, 0, 0);
 }
 

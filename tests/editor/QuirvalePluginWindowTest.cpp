@@ -38,15 +38,16 @@ protected:
 };
 } // namespace
 
-TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtOneAndTwoTimes)
+TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtTheSmallestLargestAndOfferedSizes)
 {
     ASSERT_NE (window, nullptr);
-    editor->setSize (500, 250);
-    saveScreenshot ("editor-0.5x.png");
-    editor->setSize (1000, 500);
-    saveScreenshot ("editor-1x.png");
-    editor->setSize (2000, 1000);
-    saveScreenshot ("editor-2x.png");
+
+    for (auto [width, name] : { std::pair<int, const char*> { 500, "editor-0.5x.png" }, { 750, "editor-0.75x.png" },
+                                { 1000, "editor-1x.png" }, { 1250, "editor-1.25x.png" }, { 2000, "editor-2x.png" } })
+    {
+        editor->setSize (width, width / 2);
+        saveScreenshot (name);
+    }
 
     editor->setSize (1000, 500);
     processor.currentSpace = 2;

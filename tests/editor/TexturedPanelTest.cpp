@@ -90,3 +90,32 @@ TEST (TexturedPanel, ClampsTheBrightness)
     EXPECT_TRUE (sawWhite);
     EXPECT_TRUE (TexturedPanel::renderTexture (1, 1, juce::Colour (0xff808080), 0.1f, 1).isValid());
 }
+
+TEST (TexturedPanel, CoversEveryPixelOfItsBufferAtScalesThatPutAnEdgeBetweenPixels)
+{
+    // The window's panel, opaque and buffered to an image, as the window has it. JUCE makes the
+    // buffer of an opaque component the smallest whole size at the drawing scale and does not clear
+    // it, so whatever the panel leaves unpainted shows old memory: here, a vivid green.
+    TexturedPanel panel;
+    panel.setBounds (29, 45, 942, 452);
+
+    for (float scale : { 0.5f, 0.75f, 1.0f, 1.25f, 2.0f })
+    {
+        const auto size = (panel.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+        juce::Image buffer (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+        buffer.clear (buffer.getBounds(), juce::Colours::lime);
+        {
+            juce::Graphics g (buffer);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            panel.paintEntireComponent (g, true);
+        }
+
+        int greenish = 0;
+        for (int y = 0; y < buffer.getHeight(); ++y)
+            for (int x = 0; x < buffer.getWidth(); ++x)
+                if (buffer.getPixelAt (x, y).getGreen() > buffer.getPixelAt (x, y).getRed() + 8)
+                    ++greenish;
+
+        EXPECT_EQ (greenish, 0) << "scale " << scale;
+    }
+}
