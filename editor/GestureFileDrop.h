@@ -27,7 +27,13 @@ struct GestureFileDrop
     };
 
     /** Puts the file into the folder (creating it with its parents): under its own name when that
-        is free, else under the first free "name (2)", "name (3)", ... A file that already lies in
-        the folder is used as it is. */
+        is free, else under the first free "name(2)", "name(3)", ... A file that already lies in
+        the folder is used as it is, and so is an earlier copy of it (findSameFile): dropping a
+        file again adds nothing. */
     static Copy copyInto (const juce::File& source, const juce::File& folder);
+
+    /** The file in the folder that holds the same gesture as `source`: the same name, or that
+        name numbered as copyInto numbers it, with the same extension and the same content. None
+        when there is no such file. */
+    static juce::File findSameFile (const juce::File& source, const juce::File& folder);
 };

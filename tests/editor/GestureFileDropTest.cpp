@@ -96,6 +96,10 @@ TEST (GestureFileDrop, CopiesIntoUserKeepingWhatIsThere)
     const auto again = GestureFileDrop::copyInto (copy1.file, user);
     EXPECT_TRUE (again.result.wasOk());
     EXPECT_EQ (again.file, copy1.file);
+
+    // Each dropped again gives back its own earlier copy.
+    EXPECT_EQ (GestureFileDrop::copyInto (first, user).file, copy1.file);
+    EXPECT_EQ (GestureFileDrop::copyInto (second, user).file, copy2.file);
     EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
