@@ -52,8 +52,25 @@ QuirvalePluginWindow::~QuirvalePluginWindow()
     for (auto* box : { &environmentPictureBox, &environmentTextBox, &gestureBox })
         box->setLookAndFeel (nullptr);
 
-    // A control's menu left open must not outlive its control.
-    juce::PopupMenu::dismissAllActiveMenus();
+    closeOwnMenus();
+}
+
+void QuirvalePluginWindow::closeOwnMenus()
+{
+    // The look-and-feel opens a control's menu inside the control's parent, so this window's open
+    // menus are modal components inside it; the menus of other editors in the process stay open.
+    // The look-and-feel is taken off first, as it may go with the processor before the closed
+    // menus are deleted (asynchronously).
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+    {
+        if (auto* component = modal.getModalComponent (i); component != nullptr && isParentOf (component))
+        {
+            component->setLookAndFeel (nullptr);
+            component->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
 }
 
 void QuirvalePluginWindow::updateOpenGLAttachment()

@@ -269,6 +269,9 @@ private:
     // Overlays (QuirvalePluginWindowOverlays.cpp).
     void addHiddenPanels();
 
+    /** Closes the menus open inside this window (a control's menu must not outlive the control). */
+    void closeOwnMenus();
+
     int graphicsUpdates = 0;   // completed picture rebuilds
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvalePluginWindow)

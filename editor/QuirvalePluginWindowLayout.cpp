@@ -45,13 +45,12 @@ void QuirvalePluginWindow::initUI()
     layOutGestures();
     layOutMaster();
     bindKnobs();
-
-    // At once, so a lock chosen right after a layout pass is never overwritten by a late restore.
-    restoreLocks();
-
     createCaptions();
 
-    // Now that every control is in a list.
+    // Now that every control is in a list, the section headers' buttons included. At once, so a
+    // lock chosen right after a layout pass is never overwritten by a late restore.
+    restoreLocks();
+
     for (auto* knob : knobList)
         knob->setLeftHandedMouse (quirvaleProcessor->leftHandedMouse);
 
@@ -60,8 +59,11 @@ void QuirvalePluginWindow::initUI()
 
     styleCaptions();
 
+    // In front of the captions, which every pass makes anew; the panels that cover the whole
+    // window stay above it (they are always on top).
     addChildComponent (dragOverlay);
     dragOverlay.setBounds (729, 44, 244, 294);
+    dragOverlay.toFront (false);
 }
 
 void QuirvalePluginWindow::layOutFrame()

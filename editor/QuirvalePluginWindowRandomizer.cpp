@@ -1,5 +1,8 @@
 // The randomizer: new values for every control whose parameter is not locked, set through the
 // controls so that they reach the parameters and the host by the controls' normal path.
+// The controls notify the window synchronously: with queued notifications a refresh tick that
+// ran first would put the old parameter values back into the controls, and the queued updates
+// would then write those old values to the parameters.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
@@ -24,12 +27,12 @@ void QuirvalePluginWindow::randomizeParameters()
         const auto value = knob->parameter == params.dry ? Randomizer::dryValue (random)
                          : knob->parameter == params.wet ? Randomizer::wetValue (random)
                                                          : Randomizer::knobValue (random);
-        knob->setValueAndRefreshText (value, juce::sendNotification);
+        knob->setValueAndRefreshText (value, juce::sendNotificationSync);
     }
 
     for (auto* button : buttonList)
         if (! Randomizer::isLeftAlone (*button, locked))
-            button->setToggleState (random.nextBool(), juce::sendNotification);
+            button->setToggleState (random.nextBool(), juce::sendNotificationSync);
 
     for (auto* box : boxList)
     {
@@ -40,6 +43,6 @@ void QuirvalePluginWindow::randomizeParameters()
         const auto index = Randomizer::pickIndex (random, box->getNumItems());
 
         if (index >= 0)
-            box->setSelectedItemIndex (index, juce::sendNotification);
+            box->setSelectedItemIndex (index, juce::sendNotificationSync);
     }
 }

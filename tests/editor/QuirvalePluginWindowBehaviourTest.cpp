@@ -10,6 +10,9 @@
 #include "QuirvaleEditor.h"
 #include "TemporaryDataHome.h"
 
+#include <map>
+#include <set>
+
 namespace
 {
 // Records what the host would receive through the processor's listeners.
@@ -580,4 +583,367 @@ TEST_F (WindowBehaviour, OpeningTheNotificationsShowsTheNewsAndClearsTheUnreadMa
     EXPECT_EQ (w->notificationWindow.getList().getNumEntries(), processor.notifications.getNumNotifications());
     EXPECT_EQ (processor.notifications.getUnreadCount(), 0);
     EXPECT_EQ (w->notificationBadge.count, 0);
+}
+
+//==================================================================================================
+namespace
+{
+// Every control a user can lock, in the order of the window's lists (Bypass is always locked).
+juce::Array<torvix::ControlProtocol*> lockableControls (QuirvalePluginWindow& w)
+{
+    juce::Array<torvix::ControlProtocol*> controls;
+    for (auto* knob : w.knobList)
+        controls.add (knob);
+    for (auto* button : w.buttonList)
+        if (button->parameterLockEnabled)
+            controls.add (button);
+    for (auto* box : w.boxList)
+        controls.add (box);
+    return controls;
+}
+
+juce::String nameOf (const torvix::ControlProtocol& control)
+{
+    return control.parameter->getName (50);
+}
+} // namespace
+
+TEST_F (WindowBehaviour, EveryLockComesBackWhenTheEditorReopensAndStaysThroughTheNextLockChange)
+{
+    ASSERT_NE (w, nullptr);
+    const int count = lockableControls (*w).size();
+    ASSERT_EQ (count, 16 + 5 + 3);
+
+    // All at once.
+    w->actionListenerCallback ("LockParameterAll");
+    const auto all = lockedNames();
+    close();
+    open();
+    for (auto* control : lockableControls (*w))
+    {
+        EXPECT_TRUE (control->parameterLocked) << nameOf (*control);
+        EXPECT_TRUE (control->lockIcon.isVisible()) << nameOf (*control);
+    }
+    EXPECT_EQ (lockedNames(), all);
+
+    // One at a time: the reopened window shows the lock, and the next lock chosen in another
+    // control keeps it in the processor's list (which presets, the host's state and the
+    // randomizer follow).
+    for (int i = 0; i < count; ++i)
+    {
+        w->actionListenerCallback ("unLockParameterAll");
+        auto* control = lockableControls (*w)[i];
+        const auto name = nameOf (*control);
+        control->setLocked (true);
+        w->actionListenerCallback ("LockParameterUpdate");
+        const auto expected = lockedNames();
+        ASSERT_TRUE (expected.contains (name)) << name;
+
+        close();
+        open();
+        control = lockableControls (*w)[i];
+        EXPECT_TRUE (control->parameterLocked) << name;
+        EXPECT_TRUE (control->lockIcon.isVisible()) << name;
+        EXPECT_EQ (lockedNames(), expected) << name;
+
+        auto& other = control == &w->erKnob ? w->decayKnob : w->erKnob;
+        other.setLocked (true);
+        w->actionListenerCallback ("LockParameterUpdate");
+        EXPECT_TRUE (lockedNames().contains (name)) << name << ": " << lockedNames().joinIntoString ("|");
+        EXPECT_TRUE (lockedNames().contains (nameOf (other))) << name;
+    }
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, TheRandomizersValuesReachTheParametersWhenARefreshRunsBeforeTheControlsReport)
+{
+    ASSERT_NE (w, nullptr);
+    w->getWindowRandom().setSeed (7);
+
+    // Off the randomizer's hundredths (and free LFO rates, which are not stepped), so that every
+    // knob's draw is a change.
+    processor.params.lfoSync->setValueNotifyingHost (0.0f);
+    for (auto* knob : w->knobList)
+        knob->parameter->setValueNotifyingHost (0.555f);
+    refresh();
+
+    std::map<torvix::TorvixKnob*, float> before;
+    for (auto* knob : w->knobList)
+        before[knob] = knob->parameter->getValue();
+    const int environmentBefore = processor.params.environment->getIndex();
+
+    w->randomizeParameters();
+
+    std::map<torvix::TorvixKnob*, double> drawn;
+    for (auto* knob : w->knobList)
+        drawn[knob] = knob->getValue();
+    const int environmentDrawn = w->environmentPictureBox.getSelectedItemIndex();
+    ASSERT_NE (environmentDrawn, environmentBefore) << "pick a seed that moves the Environment";
+
+    // The refresh tick comes first, then whatever the controls queued.
+    refresh();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    refresh();
+
+    for (auto* knob : w->knobList)
+    {
+        const auto name = knob->parameter->getName (50);
+        EXPECT_NE (knob->parameter->getValue(), before[knob]) << name;
+        EXPECT_NEAR (knob->parameter->getValue(), drawn[knob], 1.0e-6) << name;
+    }
+    EXPECT_EQ (processor.params.environment->getIndex(), environmentDrawn);
+    EXPECT_EQ (w->environmentPictureBox.getSelectedItemIndex(), environmentDrawn);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, TheDropOverlayStaysInFrontOfTheSectionsAfterAPictureRefresh)
+{
+    ASSERT_NE (w, nullptr);
+    w->updateGraphics();
+    ASSERT_TRUE (waitUntil ([this] { return w->getGraphicsUpdateCount() == 1 && ! w->loadingOverlay.isVisible(); }));
+
+    const auto files = juce::StringArray (dataHome.getFolder().getChildFile ("A.wav").getFullPathName());
+    const auto inside = w->dragOverlay.getBounds().getCentre();
+    w->fileDragEnter (files, inside.x, inside.y);
+    ASSERT_TRUE (w->dragOverlay.isVisible());
+
+    // Only the panels that cover the whole window (always on top) may lie above it.
+    const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
+    for (auto* child : w->getChildren())
+    {
+        if (child != &w->dragOverlay && ! child->isAlwaysOnTop() && child->getBounds().intersects (w->dragOverlay.getBounds()))
+        {
+            const auto* label = dynamic_cast<juce::Label*> (child);
+            EXPECT_LT (w->getIndexOfChildComponent (child), overlay)
+                << typeid (*child).name() << " " << (label != nullptr ? label->getText() : child->getBounds().toString());
+        }
+    }
+    w->fileDragExit (files);
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, DroppingTheSameFileAgainSelectsTheGestureItAlreadyHas)
+{
+    ASSERT_NE (w, nullptr);
+    const auto desktop = dataHome.getFolder().getChildFile ("desktop");
+    const auto user = w->windowSettings.getSamplesFolder().getChildFile ("User");
+    const auto inside = w->dragOverlay.getBounds().getCentre();
+    const auto drop = [&] (const juce::File& file)
+    {
+        w->filesDropped (juce::StringArray (file.getFullPathName()), inside.x, inside.y);
+        return processor.gestureEntries[processor.params.gestureType->getIndex()].file;
+    };
+
+    const auto first = desktop.getChildFile ("Brush.wav");
+    writeWav (first);
+    const auto second = desktop.getChildFile ("other").getChildFile ("Brush.wav");   // same name, other sound
+    writeWav (second);
+    second.appendText ("x");
+
+    const auto firstCopy = drop (first);
+    const auto secondCopy = drop (second);
+    ASSERT_NE (firstCopy, secondCopy);
+    const int entries = processor.gestureEntries.size();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ (drop (first), firstCopy) << round;
+        EXPECT_EQ (drop (second), secondCopy) << round;
+    }
+
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_EQ (processor.gestureEntries.size(), entries);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, ClosingAnEditorClosesItsOwnMenusOnly)
+{
+    ASSERT_NE (w, nullptr);
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "a menu window needs a display (run under Xvfb)";
+
+    // A second instance of the plug-in in the same process, with its editor open.
+    QuirvaleProcessor otherProcessor;
+    std::unique_ptr<QuirvaleEditor> otherEditor (dynamic_cast<QuirvaleEditor*> (otherProcessor.createEditor()));
+    ASSERT_NE (otherEditor, nullptr);
+    auto& other = *otherEditor->getPluginWindow();
+
+    // No message loop runs until the checks: an open menu closes itself on its own timer when the
+    // test process has no focus.
+    const auto openMenu = [] (torvix::TorvixButton& button)
+    {
+        button.rebuildMenu();
+        button.showMenu();
+        return juce::Component::SafePointer<juce::Component> (juce::Component::getCurrentlyModalComponent (0));
+    };
+    const auto mine = openMenu (w->softClipButton);
+    const auto theirs = openMenu (other.softClipButton);
+    ASSERT_NE (mine, nullptr);
+    ASSERT_NE (theirs, nullptr);
+    ASSERT_NE (mine.getComponent(), theirs.getComponent());
+    ASSERT_TRUE (w->isParentOf (mine));
+    ASSERT_TRUE (other.isParentOf (theirs));
+
+    close();
+    EXPECT_FALSE (mine != nullptr && mine->isCurrentlyModal (false));
+    ASSERT_NE (theirs, nullptr);
+    EXPECT_TRUE (theirs->isCurrentlyModal (false));
+    EXPECT_TRUE (theirs->isVisible());
+
+    otherEditor.reset();
+    EXPECT_FALSE (theirs != nullptr && theirs->isCurrentlyModal (false));
+    EXPECT_TRUE (editortest::dispatchUntil ([&] { return mine == nullptr && theirs == nullptr; }));
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, ThePadFollowsTheLfoModulatedPositionAndThePositionWithoutIt)
+{
+    ASSERT_NE (w, nullptr);
+    auto& params = processor.params;
+    params.positionX->setValueNotifyingHost (0.5f);
+    params.positionY->setValueNotifyingHost (0.5f);
+    params.lfoEnable->setValueNotifyingHost (1.0f);
+    params.lfoX->setValueNotifyingHost (1.0f);
+    params.lfoY->setValueNotifyingHost (1.0f);
+    params.lfoXRate->setValueNotifyingHost (1.0f);
+    params.lfoYRate->setValueNotifyingHost (0.7f);
+
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto run = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    std::set<float> shown;
+    for (int round = 0; round < 20; ++round)
+    {
+        run (2);
+        refresh();
+        const float x = processor.modulatedPositionX.load();
+        const float y = processor.modulatedPositionY.load();
+        ASSERT_FLOAT_EQ (w->xyPad.getXValue(), x) << round;
+        ASSERT_FLOAT_EQ (w->xyPad.getYValue(), y * XYPadComponent::maximumY) << round;
+        shown.insert (w->xyPad.getXValue());
+    }
+    EXPECT_GT (shown.size(), 5u) << "the dot moves with the LFO";
+
+    // Without X depth the dot keeps the parameter's X; with the LFO off, both.
+    params.lfoX->setValueNotifyingHost (0.0f);
+    run (2);
+    refresh();
+    EXPECT_FLOAT_EQ (w->xyPad.getXValue(), 0.5f);
+    EXPECT_FLOAT_EQ (w->xyPad.getYValue(), processor.modulatedPositionY.load() * XYPadComponent::maximumY);
+
+    params.lfoEnable->setValueNotifyingHost (0.0f);
+    run (2);
+    refresh();
+    EXPECT_FLOAT_EQ (w->xyPad.getXValue(), 0.5f);
+    EXPECT_FLOAT_EQ (w->xyPad.getYValue(), 0.5f * XYPadComponent::maximumY);
+    processor.releaseResources();
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, APresetChosenInTheBoxShowsOnEveryControlAtOnce)
+{
+    ASSERT_NE (w, nullptr);
+    auto& params = processor.params;
+
+    // A preset whose every value differs from what the window shows now.
+    const auto setAll = [&] (float knobValue, bool buttonsOn, int environment)
+    {
+        for (auto* knob : w->knobList)
+            knob->parameter->setValueNotifyingHost (knobValue);
+        for (auto* button : w->buttonList)
+            if (button->parameterLockEnabled)
+                button->parameter->setValueNotifyingHost (buttonsOn ? 1.0f : 0.0f);
+        params.environment->setValueNotifyingHost (params.environment->convertTo0to1 ((float) environment));
+    };
+
+    setAll (0.25f, true, 4);
+    const auto preset = w->windowSettings.getPresetsFolder().getChildFile ("Wide Hall.ovp");
+    ASSERT_TRUE (processor.savePreset (preset).wasOk());
+    std::map<juce::AudioProcessorParameter*, float> saved;
+    for (auto* parameter : processor.getParameters())
+        saved[parameter] = parameter->getValue();
+
+    setAll (0.75f, false, 1);
+    refresh();
+
+    // The refresh tick is held, so only the load itself can move the controls.
+    w->stopTimer (QuirvalePluginWindow::refreshTimerId);
+    w->presetBox.refreshPresetList (false);
+    ASSERT_EQ (w->presetBox.getItemCount(), 2);   // one preset, id 1
+    w->presetBox.handleMenuResult (1);
+    ASSERT_TRUE (waitUntil ([&] { return processor.currentPresetPath == preset.getFullPathName(); }));
+
+    for (auto* knob : w->knobList)
+        EXPECT_NEAR (knob->getValue(), saved[knob->parameter], 1.0e-6) << knob->parameter->getName (50);
+    for (auto* button : w->buttonList)
+        EXPECT_EQ (button->getToggleState(), saved[button->parameter] >= 0.5f) << button->parameter->getName (50);
+    EXPECT_EQ (w->environmentPictureBox.getSelectedItemIndex(), 4);
+    EXPECT_EQ (w->environmentTextBox.getSelectedItemIndex(), 4);
+    EXPECT_EQ (w->presetBox.getShownName(), "Wide Hall");
+}
+
+//==================================================================================================
+namespace
+{
+juce::Image plainPicture (juce::Colour colour)
+{
+    juce::Image picture (juce::Image::RGB, 40, 30, false);
+    picture.clear (picture.getBounds(), colour);
+    return picture;
+}
+
+void writePicture (const juce::File& file, juce::Colour colour)
+{
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (plainPicture (colour), stream);
+}
+} // namespace
+
+TEST_F (WindowBehaviour, TheGesturePictureFollowsTheChosenGestureAtTheNextRefresh)
+{
+    ASSERT_NE (w, nullptr);
+    const auto samples = w->windowSettings.getSamplesFolder();
+    ASSERT_TRUE (samples.createDirectory().wasOk());
+    writeWav (samples.getChildFile ("Red_Brush.wav"));
+    writePicture (samples.getChildFile ("Red.png"), juce::Colours::red);
+    writeWav (samples.getChildFile ("Blue_Brush.wav"));
+    writePicture (samples.getChildFile ("Blue.png"), juce::Colours::blue);
+    processor.scanGestureFiles (true);
+    w->fillGestureBox();
+    ASSERT_EQ (processor.gestureEntries.size(), 2);
+
+    const auto centreOfPicture = [this]
+    {
+        const auto& picture = w->gesturePicture.getImage();
+        return picture.isValid() ? picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() / 2) : juce::Colour();
+    };
+
+    auto* gestureType = processor.params.gestureType;
+    for (int index : { 1, 0, 1 })
+    {
+        gestureType->setValueNotifyingHost (gestureType->convertTo0to1 ((float) index));
+        refresh();
+        EXPECT_EQ (w->gesturePictureIndex, index);
+        EXPECT_EQ (w->gesturePicture.getImage(), processor.gestureEntries[index].picture) << index;
+        const bool blue = processor.gestureEntries[index].name.startsWith ("Blue");
+        EXPECT_EQ (centreOfPicture(), blue ? juce::Colours::blue : juce::Colours::red) << index;
+    }
+
+    // An index past the scanned files shows the picture of the gesture the processor last loaded.
+    processor.gesturePicture = plainPicture (juce::Colours::green);
+    processor.gesturePictureChanged = true;
+    gestureType->setValueNotifyingHost (gestureType->convertTo0to1 (5.0f));
+    refresh();
+    EXPECT_EQ (w->gesturePicture.getImage(), processor.gesturePicture);
+    EXPECT_FALSE (processor.gesturePictureChanged);
 }
