@@ -100,7 +100,9 @@ TEST (VectorKnobFace, MakeKnobStyleSetsTheAccentColours)
 TEST (VectorKnobFace, KnobInVectorModeLooksRight)
 {
     torvix::TorvixParameterFloat parameter (juce::ParameterID { "Morph", 1 }, nullptr, torvix::unitPercent, false, 0.6f, 0.0f, 1.0f);
+    torvix::TorvixLookAndFeel lnf;
     torvix::TorvixKnob knob;
+    knob.setLookAndFeel (&lnf);
     auto style = torvix::makeKnobStyle (juce::Colour (0xff156694));
     style.ringAsArc = true;
     style.showValueText = true;
@@ -115,6 +117,7 @@ TEST (VectorKnobFace, KnobInVectorModeLooksRight)
     const auto snapshot = knob.createComponentSnapshot (knob.getLocalBounds(), true, 2.0f);
     controltest::saveSnapshot (snapshot, "knob_vector");
     EXPECT_EQ (snapshot.getPixelAt (70, 70).getAlpha(), 255);
+    knob.setLookAndFeel (nullptr);
 }
 
 TEST (VectorKnobFace, ValueTextTakesTheLookAndFeelsBoldTypeface)
