@@ -6,6 +6,8 @@
 #include "TorvixLookAndFeel.h"
 #include "TorvixSwitch.h"
 
+#include <memory>
+
 using torvix::TorvixButton;
 using torvix::TorvixCircularButton;
 using torvix::TorvixSwitch;
@@ -236,9 +238,9 @@ TEST (TorvixButton, TriggerReleaseAfterTheButtonIsGoneDoesNothing)
     // Runs the message loop until a timer started now, later than the release's, has fired.
     const auto waitForTheRelease = []
     {
-        bool passed = false;
-        juce::Timer::callAfterDelay (TorvixButton::triggerReleaseMilliseconds + 20, [&passed] { passed = true; });
-        return controltest::pumpUntil ([&passed] { return passed; });
+        const auto passed = std::make_shared<bool> (false);
+        juce::Timer::callAfterDelay (TorvixButton::triggerReleaseMilliseconds + 20, [passed] { *passed = true; });
+        return controltest::pumpUntil ([&passed] { return *passed; });
     };
 
     auto button = std::make_unique<Held<TorvixButton>>();
