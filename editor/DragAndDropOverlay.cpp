@@ -5,6 +5,7 @@
 DragAndDropOverlay::DragAndDropOverlay()
 {
     setInterceptsMouseClicks (false, false);
+    setAlwaysOnTop (true);   // above the section's captions and the controls' lock badges
 }
 
 void DragAndDropOverlay::paint (juce::Graphics& g)

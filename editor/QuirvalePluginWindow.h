@@ -223,6 +223,9 @@ public:
     /** Copies a dropped file into the samples folder's "User" sub-folder and selects it. */
     void dropGestureFile (const juce::File& file);
 
+    /** Shows the drop overlay in front of everything, or hides it. */
+    void showDropOverlay (bool shouldShow);
+
     // Tell the user about a failure and ask before deleting (asynchronous message boxes);
     // tests replace them.
     std::function<void (const juce::String& title, const juce::String& message)> reportProblem;

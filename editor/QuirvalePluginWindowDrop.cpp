@@ -26,12 +26,21 @@ bool QuirvalePluginWindow::isInterestedInFileDrag (const juce::StringArray& file
 
 void QuirvalePluginWindow::fileDragEnter (const juce::StringArray&, int x, int y)
 {
-    dragOverlay.setVisible (insideTarget (dragOverlay, x, y));
+    showDropOverlay (insideTarget (dragOverlay, x, y));
 }
 
 void QuirvalePluginWindow::fileDragMove (const juce::StringArray&, int x, int y)
 {
-    dragOverlay.setVisible (insideTarget (dragOverlay, x, y));
+    showDropOverlay (insideTarget (dragOverlay, x, y));
+}
+
+void QuirvalePluginWindow::showDropOverlay (bool shouldShow)
+{
+    // A lock badge brought to the front since it was last shown must not cover it.
+    if (shouldShow && ! dragOverlay.isVisible())
+        dragOverlay.toFront (false);
+
+    dragOverlay.setVisible (shouldShow);
 }
 
 void QuirvalePluginWindow::fileDragExit (const juce::StringArray&)

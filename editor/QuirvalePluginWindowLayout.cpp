@@ -59,11 +59,9 @@ void QuirvalePluginWindow::initUI()
 
     styleCaptions();
 
-    // In front of the captions, which every pass makes anew; the panels that cover the whole
-    // window stay above it (they are always on top).
+    // Always on top, so the captions, which every pass makes anew, stay below it.
     addChildComponent (dragOverlay);
     dragOverlay.setBounds (729, 44, 244, 294);
-    dragOverlay.toFront (false);
 }
 
 void QuirvalePluginWindow::layOutFrame()

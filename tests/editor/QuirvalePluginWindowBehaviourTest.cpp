@@ -696,28 +696,36 @@ TEST_F (WindowBehaviour, TheRandomizersValuesReachTheParametersWhenARefreshRunsB
 }
 
 //==================================================================================================
-TEST_F (WindowBehaviour, TheDropOverlayStaysInFrontOfTheSectionsAfterAPictureRefresh)
+TEST_F (WindowBehaviour, TheDropOverlayLiesInFrontOfTheGestureSectionAfterAPictureRefresh)
 {
     ASSERT_NE (w, nullptr);
+
+    // Lock badges in the section: one before the refresh, one chosen after it.
+    w->gestureMixKnob.setLocked (true);
+    w->gestureEnableButton.setLocked (true);
     w->updateGraphics();
     ASSERT_TRUE (waitUntil ([this] { return w->getGraphicsUpdateCount() == 1 && ! w->loadingOverlay.isVisible(); }));
+    w->gestureCompressorKnob.setLocked (true);
 
     const auto files = juce::StringArray (dataHome.getFolder().getChildFile ("A.wav").getFullPathName());
     const auto inside = w->dragOverlay.getBounds().getCentre();
     w->fileDragEnter (files, inside.x, inside.y);
     ASSERT_TRUE (w->dragOverlay.isVisible());
 
-    // Only the panels that cover the whole window (always on top) may lie above it.
+    // The captions ("GESTURES", "MIX", "COMPRESSOR"), controls and badges all lie behind it.
     const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
+    int behind = 0;
     for (auto* child : w->getChildren())
     {
-        if (child != &w->dragOverlay && ! child->isAlwaysOnTop() && child->getBounds().intersects (w->dragOverlay.getBounds()))
+        if (child != &w->dragOverlay && child->isVisible() && child->getBounds().intersects (w->dragOverlay.getBounds()))
         {
             const auto* label = dynamic_cast<juce::Label*> (child);
             EXPECT_LT (w->getIndexOfChildComponent (child), overlay)
                 << typeid (*child).name() << " " << (label != nullptr ? label->getText() : child->getBounds().toString());
+            ++behind;
         }
     }
+    EXPECT_GT (behind, 15);
     w->fileDragExit (files);
 }
 
