@@ -324,15 +324,18 @@ void ClapJuceWrapper::runOnMainThread (std::function<void()> callback)
 
 bool ClapJuceWrapper::hostBuffersAreUsable (const clap_process_t& block) noexcept
 {
-    // Only the declared ports and channels are read: a port the host leaves out is silence, and
-    // ports or channels beyond the declared ones are not looked at.
-    auto usable = [] (const clap_audio_buffer_t* buffers, uint32_t count, const std::vector<int>& declared)
+    // Only the declared ports and channels are read: an input port the host leaves out, or
+    // gives no channels, is silence, and ports or channels beyond the declared ones are not
+    // looked at.
+    auto usable = [] (const clap_audio_buffer_t* buffers, uint32_t count, const std::vector<int>& declared, bool isInput)
     {
         if (count > 0 && buffers == nullptr)
             return false;
         for (uint32_t i = 0; i < count && i < declared.size(); ++i)
         {
             const auto& buffer = buffers[i];
+            if (isInput && buffer.channel_count == 0)
+                continue;
             if ((int) buffer.channel_count < declared[i])
                 return false;
             if (declared[i] > 0 && buffer.data32 == nullptr)
@@ -345,8 +348,8 @@ bool ClapJuceWrapper::hostBuffersAreUsable (const clap_process_t& block) noexcep
     };
 
     if (block.frames_count == 0
-        || (usable (block.audio_inputs, block.audio_inputs_count, declaredInputChannels)
-            && usable (block.audio_outputs, block.audio_outputs_count, declaredOutputChannels)))
+        || (usable (block.audio_inputs, block.audio_inputs_count, declaredInputChannels, true)
+            && usable (block.audio_outputs, block.audio_outputs_count, declaredOutputChannels, false)))
         return true;
 
     reportHostMisbehaviour ("Host called clap_plugin.process() with audio buffers that do not match the audio ports");
@@ -399,30 +402,31 @@ clap_process_status ClapJuceWrapper::process (const clap_process_t* block) noexc
             channels[numOutputs++] = block->audio_outputs[b].data32[c];
 
     // Inputs are read-only: they are copied into the outputs, or into spare channels when there
-    // are more inputs than outputs.
+    // are more inputs than outputs. An output with no input to carry (the host left the input
+    // port out) holds whatever the host's buffer held: it is processed as silence.
     int numChannels = numOutputs;
     int inputIndex = 0;
     const float* spareSources[maxChannels] = {};
-    for (uint32_t b = 0; b < block->audio_inputs_count && b < declaredInputChannels.size(); ++b)
+    for (uint32_t b = 0; b < declaredInputChannels.size(); ++b)
     {
+        const bool present = b < block->audio_inputs_count && block->audio_inputs[b].channel_count > 0;
         for (int c = 0; c < declaredInputChannels[b] && inputIndex < maxChannels; ++c, ++inputIndex)
         {
-            const float* source = block->audio_inputs[b].data32[c];
+            const float* source = present ? block->audio_inputs[b].data32[c] : nullptr;
             if (inputIndex < numOutputs)
             {
-                if (source != channels[inputIndex])
+                if (source == nullptr)
+                    juce::FloatVectorOperations::clear (channels[inputIndex], (int) frames);
+                else if (source != channels[inputIndex])
                     juce::FloatVectorOperations::copy (channels[inputIndex], source, (int) frames);
             }
-            else if (const int spare = numChannels - numOutputs; spare < spareChannels.getNumChannels())
+            else if (const int spare = numChannels - numOutputs; source != nullptr && spare < spareChannels.getNumChannels())
             {
                 spareSources[spare] = source;
                 ++numChannels;
             }
         }
     }
-
-    // An output with no input to carry (the host left the input port out) holds whatever the
-    // host's buffer held: it is processed as silence.
     for (int c = inputIndex; c < numOutputs; ++c)
         juce::FloatVectorOperations::clear (channels[c], (int) frames);
 

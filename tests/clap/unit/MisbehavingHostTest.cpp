@@ -189,21 +189,26 @@ TEST_F (MisbehavingHost, OnlyTheDeclaredChannelsAreProcessed)
 
 TEST_F (MisbehavingHost, AnInputPortLeftOutIsSilence)
 {
-    // The host's output memory holds whatever it held; it must not be processed as input.
-    std::fill (buffers.out (0), buffers.out (0) + 128, 0.7f);
-    std::fill (buffers.out (1), buffers.out (1) + 128, std::nanf (""));
     mock->wet->setValueNotifyingHost (1.0f);
     host.pumpMainThread();
 
-    auto process = buffers.makeProcess (128, inEvents, outEvents);
-    process.audio_inputs = nullptr;
-    process.audio_inputs_count = 0;
-    host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
+    // Left out of the block, or given without channels.
+    for (const bool withEmptyPort : { false, true })
+    {
+        // The host's output memory holds whatever it held; it must not be processed as input.
+        std::fill (buffers.out (0), buffers.out (0) + 128, 0.7f);
+        std::fill (buffers.out (1), buffers.out (1) + 128, std::nanf (""));
+        clap_audio_buffer_t emptyPort {};
+        auto process = buffers.makeProcess (128, inEvents, outEvents);
+        process.audio_inputs = withEmptyPort ? &emptyPort : nullptr;
+        process.audio_inputs_count = withEmptyPort ? 1 : 0;
+        host.runOnAudioThread ([&] { EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE); });
 
-    EXPECT_EQ (mock->processCalls, 1);
-    for (uint32_t c = 0; c < 2; ++c)
-        for (uint32_t i = 0; i < 128; ++i)
-            ASSERT_EQ (buffers.out (c)[i], 0.0f) << "channel " << c << ", sample " << i;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < 128; ++i)
+                ASSERT_EQ (buffers.out (c)[i], 0.0f) << "channel " << c << ", sample " << i << (withEmptyPort ? ", empty port" : "");
+    }
+    EXPECT_EQ (mock->processCalls, 2);
 }
 
 TEST_F (MisbehavingHost, NotesWithoutANotePortDoNotReachTheProcessor)
