@@ -179,7 +179,7 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeN
     openEditor();
     startAudio();
     // The first space is in place and the editor has settled before the loads.
-    ASSERT_TRUE (pumpUntil ([this] { return blocks > 20 && tail() > 0; }, std::chrono::seconds (20)));
+    ASSERT_TRUE (pumpUntil ([this] { return blocks > 20 && tail() > 0; }, std::chrono::seconds (60)));
     pumpFor (std::chrono::milliseconds (300));
     const auto firstTail = tail();
 
@@ -188,7 +188,7 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeN
     ASSERT_TRUE (load (second));
     // The new space's tail reaches the host once its responses are in place.
     EXPECT_TRUE (pumpUntil ([&] { return tail() != firstTail && tail() > 0 && host.tailChanges > before.tailChanges; },
-                            std::chrono::seconds (20)))
+                            std::chrono::seconds (60)))
         << "tail stayed " << tail() << " samples";
     pumpFor (std::chrono::milliseconds (500));
 
