@@ -275,6 +275,10 @@ private:
     /** Closes the menus open inside this window (a control's menu must not outlive the control). */
     void closeOwnMenus();
 
+    /** Puts the panels that cover the window (About, notifications, space information, loading)
+        back in front of the controls' lock badges, in that order (QuirvalePluginWindowLocks.cpp). */
+    void keepPanelsInFront();
+
     int graphicsUpdates = 0;   // completed picture rebuilds
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvalePluginWindow)

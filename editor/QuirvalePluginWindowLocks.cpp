@@ -31,6 +31,7 @@ void QuirvalePluginWindow::actionListenerCallback (const juce::String& message)
         return;
 
     updateLockedParameters();
+    keepPanelsInFront();
 }
 
 void QuirvalePluginWindow::updateLockedParameters()
@@ -48,4 +49,15 @@ void QuirvalePluginWindow::restoreLocks()
     const auto& names = quirvaleProcessor->lockedParameterNames;
     ParameterLocks::apply (allControls (*this), names);
     appliedLockNames = names;
+    keepPanelsInFront();
+}
+
+void QuirvalePluginWindow::keepPanelsInFront()
+{
+    // A control brings its lock badge to the front when it is locked; the badges are always on
+    // top, like the panels, so a badge would otherwise draw over every panel opened later.
+    for (auto* panel : { static_cast<juce::Component*> (&aboutWindow), static_cast<juce::Component*> (&notificationWindow),
+                         static_cast<juce::Component*> (&infoPanel), static_cast<juce::Component*> (&loadingOverlay) })
+        if (panel->getParentComponent() == this)
+            panel->toFront (false);
 }

@@ -655,6 +655,42 @@ TEST_F (WindowBehaviour, EveryLockComesBackWhenTheEditorReopensAndStaysThroughTh
 }
 
 //==================================================================================================
+TEST_F (WindowBehaviour, LockBadgesStayBehindThePanelsThatCoverTheWindow)
+{
+    ASSERT_NE (w, nullptr);
+    const juce::Component* panels[] = { &w->aboutWindow, &w->notificationWindow, &w->infoPanel, &w->loadingOverlay };
+
+    const auto expectBadgesBehindPanels = [&] (const char* after)
+    {
+        for (size_t i = 1; i < std::size (panels); ++i)
+            EXPECT_LT (w->getIndexOfChildComponent (panels[i - 1]), w->getIndexOfChildComponent (panels[i])) << after;
+
+        for (auto* control : lockableControls (*w))
+        {
+            if (control->lockIcon.getParentComponent() == w)
+            {
+                EXPECT_LT (w->getIndexOfChildComponent (&control->lockIcon), w->getIndexOfChildComponent (panels[0]))
+                    << after << ": " << nameOf (*control);
+            }
+        }
+    };
+
+    // From a control's menu, "Lock All", and a state load followed by the refresh.
+    w->decayKnob.setLocked (true);
+    w->actionListenerCallback ("LockParameterUpdate");
+    expectBadgesBehindPanels ("a menu's lock");
+
+    w->actionListenerCallback ("LockParameterAll");
+    expectBadgesBehindPanels ("Lock All");
+
+    w->actionListenerCallback ("unLockParameterAll");
+    processor.lockedParameterNames = juce::StringArray ("Wet", "ER", "Bypass");
+    refresh();
+    ASSERT_TRUE (w->wetKnob.parameterLocked);
+    expectBadgesBehindPanels ("a state's locks");
+}
+
+//==================================================================================================
 TEST_F (WindowBehaviour, TheRandomizersValuesReachTheParametersWhenARefreshRunsBeforeTheControlsReport)
 {
     ASSERT_NE (w, nullptr);
