@@ -240,10 +240,11 @@ void TorvixKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     if (steps > 1)
     {
-        // One item per notch, up for an upward turn and down for anything else, a sideways
-        // (horizontal) turn included.
+        // One item per notch. A sideways turn counts as JUCE's sliders and our buttons take it
+        // (the horizontal delta negated), so it steps one way or the other by its direction.
         const auto step = 1.0 / (steps - 1);
-        auto direction = wheel.deltaY > 0.0f ? 1.0 : -1.0;
+        const auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
+        auto direction = delta > 0.0f ? 1.0 : -1.0;
         if (wheel.isReversed)
             direction = -direction;
 

@@ -154,7 +154,7 @@ TEST (TorvixKnob, WheelStepsAChoiceOneItemPerNotchAndWraps)
     EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a reversed wheel turns the other way";
 }
 
-TEST (TorvixKnob, SidewaysWheelStepsAChoiceDownOneItemAndShowsIt)
+TEST (TorvixKnob, SidewaysWheelStepsAChoiceOneItemAndShowsIt)
 {
     torvix::TorvixParameterChoice parameter (juce::ParameterID { "Environment", 1 }, 0.0f, nullptr, fourRooms(), true);
     juce::Component window;
@@ -171,14 +171,14 @@ TEST (TorvixKnob, SidewaysWheelStepsAChoiceDownOneItemAndShowsIt)
     } notified;
     knob.addListener (&notified);
 
-    // Only an upward vertical turn steps up: a sideways turn either way steps down, and back up
-    // when the wheel reports reversed direction.
+    // A sideways turn steps by its direction, as JUCE's sliders take it (a negative horizontal
+    // delta counts as an upward turn); the other way when the wheel reports reversed direction.
     const struct
     {
         float deltaX;
         bool reversed;
         int expectedIndex;
-    } cases[] = { { 0.2f, false, 1 }, { -0.2f, false, 1 }, { 0.2f, true, 3 }, { -0.2f, true, 3 } };
+    } cases[] = { { 0.2f, false, 1 }, { -0.2f, false, 3 }, { 0.2f, true, 3 }, { -0.2f, true, 1 } };
 
     for (const auto& c : cases)
     {
