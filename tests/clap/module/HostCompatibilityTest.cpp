@@ -8,6 +8,7 @@
 #include "ClapPluginHandle.h"
 #include "ClapTestHost.h"
 #include "SharedModule.h"
+#include "StrictHostTest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,29 +92,9 @@ std::string withoutSaveCounter (const std::vector<unsigned char>& bytes)
 }
 } // namespace
 
-class HostCompatibility : public testing::Test
+class HostCompatibility : public StrictHostTest
 {
 protected:
-    HostCompatibility() : host (strictOptions()) {}
-
-    static HostOptions strictOptions()
-    {
-        HostOptions options;
-        options.strict = true;
-        return options;
-    }
-
-    void SetUp() override
-    {
-        openSharedEntry (entry);
-        if (entry == nullptr)
-            return;
-        plugin = createFirstPlugin (*entry, host.clapHost());
-        ASSERT_NE (plugin, nullptr);
-        ASSERT_TRUE (host.initPlugin (plugin));
-        host.pumpMainThread();
-    }
-
     void TearDown() override
     {
         if (plugin != nullptr)
@@ -121,9 +102,6 @@ protected:
         EXPECT_TRUE (host.violations().empty()) << joined (host.violations());
     }
 
-    const clap_plugin_entry_t* entry = nullptr;
-    ClapTestHost host;
-    const clap_plugin_t* plugin = nullptr;
 };
 
 TEST_F (HostCompatibility, AStrictHostRunsTheWholeLifecycle)

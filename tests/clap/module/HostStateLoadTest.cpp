@@ -10,6 +10,7 @@
 #include "ClapTestHost.h"
 #include "ParentWindow.h"
 #include "SharedModule.h"
+#include "StrictHostTest.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,29 +40,9 @@ struct HostCalls
 };
 } // namespace
 
-class HostStateLoad : public testing::Test
+class HostStateLoad : public StrictHostTest
 {
 protected:
-    HostStateLoad() : host (strictOptions()) {}
-
-    static HostOptions strictOptions()
-    {
-        HostOptions options;
-        options.strict = true;
-        return options;
-    }
-
-    void SetUp() override
-    {
-        openSharedEntry (entry);
-        if (entry == nullptr)
-            return;
-        plugin = createFirstPlugin (*entry, host.clapHost());
-        ASSERT_NE (plugin, nullptr);
-        ASSERT_TRUE (host.initPlugin (plugin));
-        host.pumpMainThread();
-    }
-
     void TearDown() override
     {
         stopAudio();
@@ -155,9 +136,6 @@ protected:
         pumpUntil ([] { return false; }, time);
     }
 
-    const clap_plugin_entry_t* entry = nullptr;
-    ClapTestHost host;
-    const clap_plugin_t* plugin = nullptr;
     ParentWindow parent;
     bool editorOpen = false;
     std::atomic<bool> stopping { false };
