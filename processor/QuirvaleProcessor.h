@@ -67,7 +67,8 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override; // [message]
     void releaseResources() override {}
     /** Clears every piece of the chain's audio history (delay lines, filters, convolvers, the
-        compressor), so nothing that came in before reaches the output afterwards. [audio] */
+        compressor), so nothing that came in before reaches the output afterwards. While the
+        message thread holds the engines, the next block does it instead. [audio] [message] */
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
