@@ -1,35 +1,13 @@
 // The top bar's preset actions against a presets folder that changes under the window: a preset
 // chosen from a list that is no longer true, and a save over an existing file named without its
 // extension.
-#include <gtest/gtest.h>
-
-#include "QuirvaleProcessor.h"
-
-#include "QuirvaleEditor.h"
-#include "TemporaryDataHome.h"
+#include "OpenWindowTest.h"
 
 namespace
 {
-class PresetActions : public testing::Test
+class PresetActions : public OpenWindowTest
 {
 protected:
-    PresetActions()
-    {
-        editor.reset (dynamic_cast<QuirvaleEditor*> (processor.createEditor()));
-        w = editor != nullptr ? editor->getPluginWindow() : nullptr;
-
-        if (w != nullptr)
-        {
-            w->reportProblem = [this] (const juce::String& title, const juce::String& message)
-            { problems.add (title + ": " + message); };
-            w->askToConfirm = [this] (const juce::String& title, const juce::String& message, std::function<void()> action)
-            {
-                questions.add (title + ": " + message);
-                pendingConfirmation = std::move (action);
-            };
-        }
-    }
-
     // Saves a preset whose Stereo Width tells it apart from the others.
     juce::File savePreset (const juce::String& fileName, float width)
     {
@@ -42,13 +20,6 @@ protected:
     juce::File folder() const { return w->windowSettings.getPresetsFolder(); }
 
     void dispatchChanges() { w->presetBox.dispatchPendingMessages(); }
-
-    TemporaryDataHome dataHome;
-    QuirvaleProcessor processor;
-    std::unique_ptr<QuirvaleEditor> editor;
-    QuirvalePluginWindow* w = nullptr;
-    juce::StringArray problems, questions;
-    std::function<void()> pendingConfirmation;
 };
 } // namespace
 

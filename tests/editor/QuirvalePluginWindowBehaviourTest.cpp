@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "EditorTestSupport.h"
+#include "OpenWindowTest.h"
 #include "QuirvaleEditor.h"
 #include "TemporaryDataHome.h"
 
@@ -57,35 +58,9 @@ bool waitUntil (Condition condition)
     return condition();
 }
 
-class WindowBehaviour : public testing::Test
+class WindowBehaviour : public OpenWindowTest
 {
 protected:
-    WindowBehaviour() { open(); }
-    ~WindowBehaviour() override { close(); }
-
-    void open()
-    {
-        editor.reset (dynamic_cast<QuirvaleEditor*> (processor.createEditor()));
-        w = editor != nullptr ? editor->getPluginWindow() : nullptr;
-
-        if (w != nullptr)
-        {
-            w->reportProblem = [this] (const juce::String& title, const juce::String& message)
-            { problems.add (title + ": " + message); };
-            w->askToConfirm = [this] (const juce::String&, const juce::String& message, std::function<void()> action)
-            {
-                questions.add (message);
-                pendingConfirmation = std::move (action);
-            };
-        }
-    }
-
-    void close()
-    {
-        editor.reset();
-        w = nullptr;
-    }
-
     void refresh() { w->timerCallback (QuirvalePluginWindow::refreshTimerId); }
 
     juce::StringArray lockedNames() const { return processor.lockedParameterNames; }
@@ -98,12 +73,6 @@ protected:
         return xml != nullptr ? xml->getStringAttribute ("ParameterLock") : juce::String ("<no state>");
     }
 
-    TemporaryDataHome dataHome;
-    QuirvaleProcessor processor;
-    std::unique_ptr<QuirvaleEditor> editor;
-    QuirvalePluginWindow* w = nullptr;
-    juce::StringArray problems, questions;
-    std::function<void()> pendingConfirmation;
 };
 } // namespace
 
