@@ -670,21 +670,10 @@ void ConvolverEngine::completeRebuild()
     jobSettings = settings;
     rebuildCountdown = countdownIdle;
     rebuildState = idle;
+    prepareImpulseResponse();
 
-    if (waitWhileBusy (true))
-    {
-        const BusyRelease release { busy };
-
-        try
-        {
-            prepareClaimed (Purpose::rebuild);
-        }
-        catch (const std::bad_alloc&)
-        {
-            finishPreparation (false, Purpose::rebuild);
-        }
-    }
-
+    // A preparation that could not claim the engine leaves the convolvers as they were; a rebuild
+    // the audio side had begun left them switched off.
     ready.store (true, std::memory_order_release);
 }
 
@@ -872,12 +861,13 @@ void ConvolverEngine::stepRebuildCycle()
             // unless the host renders offline.
             if (worker.isWorking())
             {
-                worker.cancel();
-
                 if (! offline)
+                {
+                    worker.cancel();
                     break;
+                }
 
-                worker.waitUntilIdle (-1);
+                cancelJob();
             }
 
             suspendRamp.restart();
@@ -954,10 +944,7 @@ void ConvolverEngine::runCountdown (int numSamples)
     rebuildCountdown = countdownIdle;
 
     if (worker.isWorking() && nonRealtime.load())
-    {
-        worker.cancel();
-        worker.waitUntilIdle (-1);
-    }
+        cancelJob();
 
     if (worker.isWorking())
     {

@@ -7,11 +7,6 @@ SwitchingLoader::SwitchingLoader (const juce::String& loaderThreadName, int init
 {
 }
 
-SwitchingLoader::~SwitchingLoader()
-{
-    loader.stop();
-}
-
 void SwitchingLoader::startLoader()
 {
     loader.start (juce::Thread::Priority::normal);
@@ -36,7 +31,7 @@ void SwitchingLoader::waitForLoad()
 void SwitchingLoader::stepSwitch (int requested, bool loadInline, bool offline)
 {
     // Offline, the block waits for a load on the loader thread, and loads inline itself.
-    if (offline && loader.isWorking())
+    if (offline)
         loader.waitUntilIdle (-1);
 
     const bool loaderIdle = ! loader.isWorking();

@@ -36,7 +36,7 @@ public:
     };
 
     SwitchingLoader (const juce::String& loaderThreadName, int initialIndex);
-    virtual ~SwitchingLoader();
+    virtual ~SwitchingLoader() = default;   // the loader thread stops with its WorkerThread
 
     /** Starts the loader thread, which then waits for loads. [message] */
     void startLoader();
