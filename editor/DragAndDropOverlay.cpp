@@ -2,10 +2,59 @@
 
 #include "LoadingOverlay.h"
 
+namespace
+{
+bool covers (const juce::Component* panel, const juce::Component& overlay)
+{
+    return panel != nullptr && panel->isVisible() && panel->getBounds().intersects (overlay.getBounds());
+}
+} // namespace
+
 DragAndDropOverlay::DragAndDropOverlay()
 {
     setInterceptsMouseClicks (false, false);
-    setAlwaysOnTop (true);   // above the section's captions and the controls' lock badges
+    setAlwaysOnTop (true);   // the lock badges are always on top too
+}
+
+DragAndDropOverlay::~DragAndDropOverlay()
+{
+    stopWatchingPanels();
+}
+
+void DragAndDropOverlay::setCoveringPanels (std::initializer_list<juce::Component*> panels)
+{
+    stopWatchingPanels();
+
+    for (auto* panel : panels)
+    {
+        panel->addComponentListener (this);
+        coveringPanels.add (panel);
+    }
+}
+
+void DragAndDropOverlay::stopWatchingPanels()
+{
+    for (auto& panel : coveringPanels)
+        if (panel != nullptr)
+            panel->removeComponentListener (this);
+
+    coveringPanels.clear();
+}
+
+bool DragAndDropOverlay::isCovered() const
+{
+    for (const auto& panel : coveringPanels)
+        if (covers (panel.getComponent(), *this))
+            return true;
+
+    return false;
+}
+
+void DragAndDropOverlay::componentVisibilityChanged (juce::Component& component)
+{
+    // The drag goes on under the panel: the next move finds the section covered.
+    if (isVisible() && covers (&component, *this))
+        setVisible (false);
 }
 
 void DragAndDropOverlay::paint (juce::Graphics& g)

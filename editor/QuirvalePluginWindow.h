@@ -223,9 +223,6 @@ public:
     /** Copies a dropped file into the samples folder's "User" sub-folder and selects it. */
     void dropGestureFile (const juce::File& file);
 
-    /** Shows the drop overlay in front of everything, or hides it. */
-    void showDropOverlay (bool shouldShow);
-
     // Tell the user about a failure and ask before deleting (asynchronous message boxes);
     // tests replace them.
     std::function<void (const juce::String& title, const juce::String& message)> reportProblem;
@@ -272,11 +269,18 @@ private:
     // Overlays (QuirvalePluginWindowOverlays.cpp).
     void addHiddenPanels();
 
+    // The file drop (QuirvalePluginWindowDrop.cpp).
+    /** Shows the drop overlay, unless a panel covers it, in front of the lock badges and behind
+        the panels; or hides it. */
+    void showDropOverlay (bool shouldShow);
+
+    // Teardown (QuirvalePluginWindow.cpp).
     /** Closes the menus open inside this window (a control's menu must not outlive the control). */
     void closeOwnMenus();
 
     /** Puts the panels that cover the window (About, notifications, space information, loading)
-        back in front of the controls' lock badges, in that order (QuirvalePluginWindowLocks.cpp). */
+        back in front of the controls' lock badges and the drop overlay, in that order
+        (QuirvalePluginWindowLocks.cpp). */
     void keepPanelsInFront();
 
     int graphicsUpdates = 0;   // completed picture rebuilds

@@ -1,5 +1,6 @@
 // Audio files dragged onto the gesture section: the overlay follows the pointer over the section,
-// and a dropped file is copied into the samples folder's "User" sub-folder and selected.
+// and a dropped file is copied into the samples folder's "User" sub-folder and selected. While a
+// panel covers the section, the section shows no overlay and takes no drop.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
@@ -11,11 +12,11 @@
 
 namespace
 {
-// Both edges count.
-bool insideTarget (const juce::Component& overlay, int x, int y)
+// Both edges count. A section the user cannot see takes nothing.
+bool insideTarget (const DragAndDropOverlay& overlay, int x, int y)
 {
     const auto r = overlay.getBounds();
-    return x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom();
+    return x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom() && ! overlay.isCovered();
 }
 } // namespace
 
@@ -36,9 +37,13 @@ void QuirvalePluginWindow::fileDragMove (const juce::StringArray&, int x, int y)
 
 void QuirvalePluginWindow::showDropOverlay (bool shouldShow)
 {
-    // A lock badge brought to the front since it was last shown must not cover it.
+    // A lock badge brought to the front since it was last shown must not cover it; the panels
+    // that open over the window stay in front of it.
     if (shouldShow && ! dragOverlay.isVisible())
+    {
         dragOverlay.toFront (false);
+        keepPanelsInFront();
+    }
 
     dragOverlay.setVisible (shouldShow);
 }

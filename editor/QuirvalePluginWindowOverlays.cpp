@@ -18,4 +18,6 @@ void QuirvalePluginWindow::addHiddenPanels()
     infoPanel.setBounds (30, 46, 940, 451);
     addChildComponent (loadingOverlay);
     loadingOverlay.setSize (getWidth(), getHeight());
+
+    dragOverlay.setCoveringPanels ({ &aboutWindow, &notificationWindow, &infoPanel, &loadingOverlay });
 }

@@ -136,8 +136,10 @@ void QuirvalePluginWindow::showParametersOnPad (bool withModulation)
     float morph = clamped (params.morph);
     float width = clamped (params.stereoWidth);
 
-    // A running LFO shows the modulated values of the targets it moves.
-    if (withModulation && isOn (params.lfoEnable))
+    // A running LFO shows the modulated values of the targets it moves. They are the audio
+    // thread's: while no audio flows they are stale (the defaults, after a session is reopened),
+    // and the LFO moves nothing.
+    if (withModulation && isOn (params.lfoEnable) && processor.isAudioFlowing())
     {
         if (clamped (params.lfoX) > 0.0f)
             x = processor.modulatedPositionX.load();

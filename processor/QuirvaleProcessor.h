@@ -123,6 +123,10 @@ public:
         blocks still come. [message] */
     void completeLoadsIfAudioRests();
 
+    /** True while the host sends blocks: the last one reached the chain within three block
+        periods, or a quarter second when that is longer. Takes no wait. [message] */
+    bool isAudioFlowing() const noexcept;
+
     /** Reads "OV-LHMouse", "OV-AccelerateGUI", "WindowSize", "Brightness", "Contrast",
         "LoadIRinAudioThread" and "InvertedRoom" into the members. [message] */
     void loadGlobalSettings();

@@ -79,6 +79,14 @@ bool QuirvaleProcessor::audioRests() const
     return blocksProcessed.load() == blocksBefore;
 }
 
+bool QuirvaleProcessor::isAudioFlowing() const noexcept
+{
+    // The floor keeps a host's late block from reading as a stop.
+    const double periodMs = 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
+    const double windowMs = juce::jmax (250.0, 3.0 * periodMs);
+    return blocksProcessed.load() > 0 && juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load() < windowMs;
+}
+
 void QuirvaleProcessor::completeLoadsIfAudioRests()
 {
     // Before the first preparation there is nothing to complete: the preparation loads.

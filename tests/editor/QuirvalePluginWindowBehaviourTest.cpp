@@ -735,6 +735,74 @@ TEST_F (WindowBehaviour, TheDropOverlayLiesInFrontOfTheGestureSectionAfterAPictu
 }
 
 //==================================================================================================
+TEST_F (WindowBehaviour, APanelOverTheGestureSectionHidesTheDropOverlayAndTakesNoDrop)
+{
+    ASSERT_NE (w, nullptr);
+    const auto dropped = dataHome.getFolder().getChildFile ("desktop").getChildFile ("Under.wav");
+    writeWav (dropped);
+    const juce::StringArray files (dropped.getFullPathName());
+    const auto copy = w->windowSettings.getSamplesFolder().getChildFile ("User").getChildFile ("Under.wav");
+    const auto inside = w->dragOverlay.getBounds().getCentre();
+    w->gestureMixKnob.setLocked (true);   // a badge in the section, raised after the overlay was made
+    ASSERT_EQ (w->gestureMixKnob.lockIcon.getParentComponent(), w);
+
+    struct Panel
+    {
+        const char* name;
+        juce::Component* component;
+        std::function<void()> open;
+    };
+    const Panel panels[] = {
+        { "About", &w->aboutWindow, [this] { w->aboutWindow.showWindow (1); } },
+        { "notifications", &w->notificationWindow, [this] { w->showNotifications(); } },
+        { "space information", &w->infoPanel, [this] { w->infoButton.onClick(); } },
+        { "loading", &w->loadingOverlay, [this] { w->loadingOverlay.setVisible (true); } },
+    };
+
+    for (const auto& panel : panels)
+    {
+        for (const bool dragFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (panel.name) + (dragFirst ? ", opened during the drag" : ", opened before it"));
+
+            if (dragFirst)
+            {
+                w->fileDragEnter (files, inside.x, inside.y);
+                ASSERT_TRUE (w->dragOverlay.isVisible());
+            }
+
+            panel.open();
+            ASSERT_TRUE (panel.component->isVisible());
+            EXPECT_FALSE (w->dragOverlay.isVisible());
+
+            if (! dragFirst)
+                w->fileDragEnter (files, inside.x, inside.y);
+            w->fileDragMove (files, inside.x + 1, inside.y);
+            EXPECT_FALSE (w->dragOverlay.isVisible());
+            w->filesDropped (files, inside.x, inside.y);
+            EXPECT_FALSE (copy.exists());
+
+            // Closed, the section takes the drag again: in front of the badge, behind every panel.
+            panel.component->setVisible (false);
+            w->fileDragMove (files, inside.x, inside.y);
+            ASSERT_TRUE (w->dragOverlay.isVisible());
+            const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
+            EXPECT_GT (overlay, w->getIndexOfChildComponent (&w->gestureMixKnob.lockIcon));
+            for (const auto& each : panels)
+                EXPECT_LT (overlay, w->getIndexOfChildComponent (each.component)) << each.name;
+            w->fileDragExit (files);
+        }
+    }
+
+    // With every panel closed, the drop goes in as before.
+    w->fileDragEnter (files, inside.x, inside.y);
+    w->filesDropped (files, inside.x, inside.y);
+    EXPECT_FALSE (w->dragOverlay.isVisible());
+    EXPECT_TRUE (copy.existsAsFile());
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+}
+
+//==================================================================================================
 TEST_F (WindowBehaviour, DroppingTheSameFileAgainSelectsTheGestureItAlreadyHas)
 {
     ASSERT_NE (w, nullptr);
@@ -859,6 +927,58 @@ TEST_F (WindowBehaviour, ThePadFollowsTheLfoModulatedPositionAndThePositionWitho
     refresh();
     EXPECT_FLOAT_EQ (w->xyPad.getXValue(), 0.5f);
     EXPECT_FLOAT_EQ (w->xyPad.getYValue(), 0.5f * XYPadComponent::maximumY);
+    processor.releaseResources();
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileNoAudioFlows)
+{
+    auto& params = processor.params;
+    const auto set = [] (juce::AudioProcessorParameter* parameter, float value) { parameter->setValueNotifyingHost (value); };
+
+    // A session saved with the LFO on and moving every target of the pad.
+    for (auto* depth : { params.lfoX, params.lfoY, params.lfoMorph, params.lfoWidth })
+        set (depth, 1.0f);
+    set (params.lfoEnable, 1.0f);
+    set (params.positionX, 0.61f);
+    set (params.positionY, 0.70f);
+    set (params.morph, 0.25f);
+    set (params.stereoWidth, 0.4f);
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+
+    // Reopened: the host activates the plug-in, then restores the session; no block comes yet.
+    close();
+    processor.loadInitPreset();
+    processor.prepareToPlay (44100.0, 512);
+    processor.setStateInformation (session.getData(), (int) session.getSize());
+    open();
+    ASSERT_NE (w, nullptr);
+
+    const auto showsSaved = [this, &params]
+    {
+        refresh();
+        return w->xyPad.getXValue() == params.positionX->getValue()
+            && w->xyPad.getYValue() == params.positionY->getValue() * XYPadComponent::maximumY
+            && w->xyPad.getMorph() == params.morph->getValue()
+            && w->xyPad.getWidthValue() == params.stereoWidth->getValue();
+    };
+    ASSERT_NEAR (params.positionX->getValue(), 0.61f, 1.0e-6f);
+    EXPECT_TRUE (showsSaved());
+
+    // Playing, the pad follows the LFO; stopped again, it comes back to the saved values.
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 8; ++i)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+    refresh();
+    EXPECT_FLOAT_EQ (w->xyPad.getXValue(), processor.modulatedPositionX.load());
+    EXPECT_FLOAT_EQ (w->xyPad.getMorph(), processor.modulatedMorph.load());
+
+    EXPECT_TRUE (waitUntil (showsSaved));
     processor.releaseResources();
 }
 
