@@ -151,6 +151,7 @@ bool ClapJuceWrapper::init() noexcept
 void ClapJuceWrapper::onMainThread() noexcept
 {
     startMainThreadServices();
+    sendValuesRescanAfterHostStateLoad();
 }
 
 void ClapJuceWrapper::startMainThreadServices() noexcept
@@ -257,6 +258,11 @@ void ClapJuceWrapper::onTimer (clap_id) noexcept
     }
     dispatchQueuedXEvents();
     parameters->notifyListenersOfHostChanges();
+
+    // Hosts that collect parameter events only while audio runs (Qtractor) would otherwise
+    // not know that an edit made while stopped changed the session.
+    if (editorEditPending.exchange (false))
+        markSessionDirty();
 }
 
 void ClapJuceWrapper::dispatchQueuedXEvents() noexcept
@@ -614,6 +620,10 @@ void ClapJuceWrapper::audioProcessorParameterChanged (juce::AudioProcessor*, int
     if (parameters->isApplyingHostChange (index))
         return;
     queueChange (ClapParameterBridge::ChangeType::value, index, newValue);
+    // An edit made on the message thread is the user's (a control, the randomizer, a preset);
+    // the next timer tick tells the host that the session changed.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        editorEditPending = true;
 }
 
 void ClapJuceWrapper::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
@@ -678,18 +688,7 @@ void ClapJuceWrapper::audioProcessorChanged (juce::AudioProcessor*, const Change
         runOnMainThread ([this] { if (! isBeingDestroyed()) rescanParams (CLAP_PARAM_RESCAN_VALUES); });
 
     if (details.nonParameterStateChanged)
-        runOnMainThread ([this]
-        {
-            if (isBeingDestroyed() || hostState == nullptr)
-                return;
-            if (hostState->mark_dirty == nullptr)
-            {
-                reportPartialHostExtension ("clap_host_state");
-                return;
-            }
-            checkMainThreadForHostCall ("state.mark_dirty");
-            hostState->mark_dirty (host);
-        });
+        runOnMainThread ([this] { if (! isBeingDestroyed()) markSessionDirty(); });
 
     if (details.parameterInfoChanged)
         runOnMainThread ([this]
@@ -697,6 +696,19 @@ void ClapJuceWrapper::audioProcessorChanged (juce::AudioProcessor*, const Change
             if (! isBeingDestroyed())
                 rescanParams (CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);
         });
+}
+
+void ClapJuceWrapper::markSessionDirty()
+{
+    if (hostState == nullptr)
+        return;
+    if (hostState->mark_dirty == nullptr)
+    {
+        reportPartialHostExtension ("clap_host_state");
+        return;
+    }
+    checkMainThreadForHostCall ("state.mark_dirty");
+    hostState->mark_dirty (host);
 }
 
 //==============================================================================================
@@ -719,14 +731,43 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
     const bool ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
     if (ok)
     {
-        // The host asked for these values and reads them afresh itself: nothing goes back, not
-        // as parameter events and not as a rescan, which hosts take for an edit of the session
-        // (they compare the values they hold, still unloaded, with the loaded ones).
-        const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
-        processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
+        // The host asked for these values: no parameter event and no dirty mark goes back. Values
+        // the load changed are announced by one rescan once the load has returned: a host that
+        // applies its own saved values in the same call as the state (Qtractor) then compares
+        // ours with those, not with the ones it held before, which would read as an edit.
+        const auto before = parameterValues();
+        {
+            const juce::ScopedValueSetter<bool> insideLoad (insideHostStateLoad, true);
+            const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
+            processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
+            if (parameterValues() != before)
+            {
+                valuesRescanPending = true;
+                if (host->request_callback != nullptr)
+                    host->request_callback (host);
+            }
+        }
     }
     stateChunk.reset();
     return ok;
+}
+
+std::vector<float> ClapJuceWrapper::parameterValues() const
+{
+    std::vector<float> values;
+    for (auto* parameter : processor->getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void ClapJuceWrapper::sendValuesRescanAfterHostStateLoad()
+{
+    // A host that answers request_callback at once calls here from inside the load: the
+    // rescan waits for its next main-thread callback.
+    if (! valuesRescanPending || insideHostStateLoad || isBeingDestroyed())
+        return;
+    valuesRescanPending = false;
+    rescanParams (CLAP_PARAM_RESCAN_VALUES);
 }
 
 bool ClapJuceWrapper::isStateOfThisPlugin (const juce::MemoryBlock& bytes) const

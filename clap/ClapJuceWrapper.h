@@ -9,7 +9,10 @@
 // registered on the first main-thread callback after init, not inside init). process,
 // start/stop_processing and reset run on the audio thread and take no lock: host values reach
 // the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
-// A host's own state load sends nothing back to the host: no parameter event, no rescan.
+// A host's own state load sends no parameter event and no dirty mark back; values it changed are
+// announced with one values rescan from the next on_main_thread, never from inside the load.
+// Edits made on the message thread (the editor's controls, its randomizer, lock changes) mark
+// the host's session dirty: parameter edits at the next timer tick, at most once per tick.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the
 // editor, then the processor, then its JUCE initialiser.
 #pragma once
@@ -98,12 +101,15 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
     void queueChange (ClapParameterBridge::ChangeType type, int index, float value);
     void rescanParams (uint32_t flags);
+    void markSessionDirty();
 
     //---- state, ports, latency, tail, render, track info, note names -----------------------------
     bool implementsState() const noexcept override { return true; }
     bool stateSave (const clap_ostream_t* stream) noexcept override;
     bool stateLoad (const clap_istream_t* stream) noexcept override;
     bool isStateOfThisPlugin (const juce::MemoryBlock& bytes) const;
+    std::vector<float> parameterValues() const;
+    void sendValuesRescanAfterHostStateLoad();
     bool implementsAudioPorts() const noexcept override { return true; }
     uint32_t audioPortsCount (bool isInput) const noexcept override;
     bool audioPortsInfo (uint32_t index, bool isInput, clap_audio_port_info_t* info) const noexcept override;
@@ -151,6 +157,9 @@ private:
     float guiScale = 1.0f;
     juce::CriticalSection stateMutex;
     juce::MemoryBlock stateChunk;
+    bool insideHostStateLoad = false;
+    bool valuesRescanPending = false;             // a host state load changed values; sent on_main_thread
+    std::atomic<bool> editorEditPending { false }; // a message-thread edit the host's session has not been told of
     std::unique_ptr<ClapParameterBridge> parameters;
     clap_event_transport_t currentTransport {};   // a copy: the host's pointer dies with the block
     bool hasTransport = false;

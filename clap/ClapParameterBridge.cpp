@@ -302,18 +302,16 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
 {
     for (;;)
     {
-        ParamChangeEntry entry;
-        {
-            const auto scope = paramChangeQueue.read (1);
-            if (scope.blockSize1 < 1)
-                return;
-            entry = queueSlots[scope.startIndex1];
-        }
+        int start1, size1, start2, size2;
+        paramChangeQueue.prepareToRead (1, start1, size1, start2, size2);
+        if (size1 < 1)
+            return;
+        const ParamChangeEntry entry = queueSlots[start1];
 
         // An event queued before the last host state load would undo the loaded value in the
         // host's view, or record a touch without a value: only the end of a gesture whose begin
         // already reached the host still goes, so that it ends.
-        const bool stale = entriesRead.fetch_add (1, std::memory_order_relaxed) < staleBefore.load (std::memory_order_acquire);
+        const bool stale = entriesRead.load (std::memory_order_relaxed) < staleBefore.load (std::memory_order_acquire);
         int* sentHere = nullptr;
         if (const auto* record = recordFor (entry.clapId); record != nullptr)
             if (const int index = record->parameter->getParameterIndex(); juce::isPositiveAndBelow (index, juceParameters.size()))
@@ -321,30 +319,37 @@ void ClapParameterBridge::drainTo (const clap_output_events_t& out) noexcept
 
         if (entry.type == CLAP_EVENT_PARAM_VALUE)
         {
-            if (stale)
-                continue;
-            clap_event_param_value_t event {};
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, entry.flags };
-            event.param_id = entry.clapId;
-            event.value = entry.value;
-            out.try_push (&out, &event.header);
+            if (! stale)
+            {
+                clap_event_param_value_t event {};
+                event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, entry.flags };
+                event.param_id = entry.clapId;
+                event.value = entry.value;
+                out.try_push (&out, &event.header);
+            }
         }
         else if (entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || entry.type == CLAP_EVENT_PARAM_GESTURE_END)
         {
             const bool begin = entry.type == CLAP_EVENT_PARAM_GESTURE_BEGIN;
-            if (sentHere == nullptr || (begin ? stale : *sentHere == 0))
-                continue;
-            clap_event_param_gesture_t event {};
-            event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, (uint16_t) entry.type, entry.flags };
-            event.param_id = entry.clapId;
-            // A begin the host's full list refused is not open there: its end stays away too.
-            if (begin)
-                *sentHere += out.try_push (&out, &event.header) ? 1 : 0;
-            else
+            if (sentHere != nullptr && ! (begin ? stale : *sentHere == 0))
             {
-                out.try_push (&out, &event.header);
-                --*sentHere;
+                clap_event_param_gesture_t event {};
+                event.header = { sizeof (event), 0, CLAP_CORE_EVENT_SPACE_ID, (uint16_t) entry.type, entry.flags };
+                event.param_id = entry.clapId;
+                const bool taken = out.try_push (&out, &event.header);
+                // A begin the host's full list refused is not open there: its end stays away too.
+                // An end it refused leaves the touch open there: it stays first in the queue for
+                // the next list, and what follows it waits, so the host hears it in order.
+                if (begin)
+                    *sentHere += taken ? 1 : 0;
+                else if (taken)
+                    --*sentHere;
+                else
+                    return;
             }
         }
+
+        paramChangeQueue.finishedRead (1);
+        entriesRead.fetch_add (1, std::memory_order_relaxed);
     }
 }

@@ -88,7 +88,8 @@ public:
     // the end of a gesture whose begin found no room is dropped too.                  [message]
     bool queueChange (ChangeType type, int parameterIndex, float normalisedValue) noexcept;
     // Moves every queued event into the host's output list; a gesture end reaches the host
-    // only after its begin did.                                                 [audio or flush]
+    // only after its begin did. An end the list refuses stays queued, with what follows it,
+    // for the next list.                                                        [audio or flush]
     void drainTo (const clap_output_events_t& out) noexcept;
 
 private:

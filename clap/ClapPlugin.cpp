@@ -109,7 +109,8 @@ template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::reportHostMisbehaviour (const char* message) noexcept
 {
     logHook (CLAP_LOG_HOST_MISBEHAVING, message);
-    log (CLAP_LOG_HOST_MISBEHAVING, message);
+    if (hostReportsMade.isFirst (message))
+        log (CLAP_LOG_HOST_MISBEHAVING, message);
 
     if constexpr (handler == MisbehaviourHandler::Terminate)
         std::terminate();
@@ -124,7 +125,9 @@ void Plugin<handler, level>::reportPluginMisbehaviour (const char* message) cons
 template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::reportPartialHostExtension (const char* extensionName) const noexcept
 {
-    log (CLAP_LOG_HOST_MISBEHAVING, ReportText (extensionName, " is partially implemented").get());
+    const ReportText text (extensionName, " is partially implemented");
+    if (hostReportsMade.isFirst (text.get()))
+        log (CLAP_LOG_HOST_MISBEHAVING, text.get());
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>
@@ -310,6 +313,7 @@ struct Plugin<handler, level>::Trampolines
     static bool activate (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
     {
         auto& self = resolve (p, "activate");
+        self.hostReportsMade.forgetAll();
         onMain (self, "clap_plugin.activate");
 
         if (self.active)

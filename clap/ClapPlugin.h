@@ -2,7 +2,8 @@
 // clap_plugin and of the extensions it hands out, one static trampoline finds the object,
 // checks what the CLAP contract asks of the host at that moment (initialisation, thread,
 // activation and processing state, arguments), reports each violation through the host's log
-// (or standard error without one) and then calls one virtual that the derived class overrides.
+// (or standard error without one), each kind of report once per activation, and then calls one
+// virtual that the derived class overrides.
 // It also asks the host for its extensions at init, owns the lifecycle flags and the queue of
 // callbacks for the main thread, and reports the plug-in's own misuse of host functions.
 //
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "ClapExtensions.h"
+#include "ReportOncePerKind.h"
 
 #include <cstdint>
 #include <deque>
@@ -115,10 +117,12 @@ protected:
 
     // ---- services for the plug-in -------------------------------------------------------------
     void log (clap_log_severity severity, const char* text) const noexcept;             // [any]
-    // Reports take no allocation, so that the audio thread may make them.
+    // Reports take no allocation, so that the audio thread may make them. The host's
+    // misbehaviour is logged once per kind and activation (a repeat is still checked and the
+    // call goes ahead): a host that repeats it every block would flood its own log.
     void reportHostMisbehaviour (const char* text) noexcept;                            // [any]
     void reportPluginMisbehaviour (const char* text) const noexcept;                    // [any]
-    // "<name> is partially implemented", straight to the log.
+    // "<name> is partially implemented", to the log once per activation.
     void reportPartialHostExtension (const char* extensionName) const noexcept;         // [any]
     // Reports a host function about to be called off the main thread (the call still goes on).
     void checkMainThreadForHostCall (const char* hostMethod) const noexcept;            // [any]
@@ -178,6 +182,7 @@ private:
     bool destroying = false;
     double sampleRate = 0.0;   // of the current activation; 0 when inactive
     uint32_t maxFramesCount = 0;  // largest block allowed by the current activation
+    mutable ReportOncePerKind hostReportsMade;   // forgotten at each activation
     std::string guiApi;
     bool guiCreated = false;
     bool guiFloating = false;

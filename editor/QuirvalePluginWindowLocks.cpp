@@ -37,10 +37,14 @@ void QuirvalePluginWindow::actionListenerCallback (const juce::String& message)
 void QuirvalePluginWindow::updateLockedParameters()
 {
     auto& processor = *quirvaleProcessor;
+    const auto previousNames = processor.lockedParameterNames;
     processor.lockedParameterNames = ParameterLocks::collect (ParameterLocks::asControls (knobList),
                                                               ParameterLocks::asControls (buttonList),
                                                               ParameterLocks::asControls (boxList));
     processor.lockedParameterText = processor.lockedParameterNames.joinIntoString ("|");
+    // Locks live in the state, not in any parameter: the host learns of the change this way.
+    if (processor.lockedParameterNames != previousNames)
+        processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
     appliedLockNames = processor.lockedParameterNames;
 }
 

@@ -180,17 +180,25 @@ std::vector<std::string> stateRoundTrip (const clap_plugin_entry_t& entry, unsig
     state = pluginExtension<clap_plugin_state_t> (second, CLAP_EXT_STATE);
 
     const int flushRequestsBefore = secondHost.flushRequests;
-    secondHost.rescans.clear();
+    secondHost.clearCallOrder();
     ClapMemoryIStream stream (firstSave.bytes);
     if (! state->load (second, &stream.stream))
         faults.push_back ("the load failed");
+    secondHost.note ("load returned");
     for (int i = 0; i < 3; ++i)
         secondHost.pumpMainThread();
 
-    // The host reads the loaded values itself; hosts take a rescan or a dirty mark after
-    // their own load for an edit and mark the session modified.
-    if (! secondHost.rescans.empty())
-        faults.push_back (text ("the load asked for a rescan (flags ", secondHost.rescans.front(), ")"));
+    // The loaded values differ from the fresh instance's: validators ask for a values rescan,
+    // and a host that still holds the fresh values inside the load would take one sent there
+    // for an edit. No dirty mark and no flush: the load is the host's own.
+    const std::vector<std::string> expectedCalls { "request_callback", "load returned", "rescan values" };
+    if (const auto calls = secondHost.callOrder(); calls != expectedCalls)
+    {
+        std::string list;
+        for (const auto& call : calls)
+            list += (list.empty() ? "" : ", ") + call;
+        faults.push_back ("the load was answered with " + list + " instead of a values rescan after it returned");
+    }
     if (secondHost.dirtyMarks != 0)
         faults.push_back ("the load marked the state dirty");
     if (secondHost.flushRequests != flushRequestsBefore)

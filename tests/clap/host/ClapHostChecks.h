@@ -26,8 +26,8 @@ std::vector<std::string> valueTextsRoundTrip (const clap_plugin_t& plugin,
 
 // The state round trip as validators do it: in a fresh instance every parameter gets a random
 // value through params.flush and the state is saved; a second fresh instance loads it. The load
-// must send nothing back (no rescan, dirty mark, parameter event or flush request), give
-// every parameter its saved value, and a save there must equal the first save once `normalise`
+// must be answered by one values rescan once it has returned, and by nothing else (no dirty
+// mark, parameter event or flush request), give every parameter its saved value, and a save there must equal the first save once `normalise`
 // has removed what may differ between two saves. Both instances run under strict test hosts.
 std::vector<std::string> stateRoundTrip (const clap_plugin_entry_t& entry, unsigned seed,
                                          const std::function<std::string (const std::vector<unsigned char>&)>& normalise);

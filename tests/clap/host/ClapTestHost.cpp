@@ -19,6 +19,7 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     host.request_callback = [] (const clap_host_t* h)
     {
         auto& self = from (h);
+        self.recordCall ("request_callback");
         ++self.callbackRequests;
         self.callbackPending = true;
         if (self.onRequestCallback)
@@ -81,13 +82,22 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     paramsExt.rescan = [] (const clap_host_t* h, clap_param_rescan_flags flags)
     {
         auto& self = from (h);
-        if (self.mainThreadCall ("clap_host_params.rescan"))
-            self.rescans.push_back (flags);
+        if (! self.mainThreadCall ("clap_host_params.rescan"))
+            return;
+        self.rescans.push_back (flags);
+        std::string text = "rescan";
+        for (const auto& [flag, name] : { std::pair<uint32_t, const char*> { CLAP_PARAM_RESCAN_VALUES, " values" },
+                                          { CLAP_PARAM_RESCAN_TEXT, " text" }, { CLAP_PARAM_RESCAN_INFO, " info" },
+                                          { CLAP_PARAM_RESCAN_ALL, " all" } })
+            if ((flags & flag) != 0)
+                text += name;
+        self.recordCall (text);
     };
     paramsExt.clear = [] (const clap_host_t* h, clap_id, clap_param_clear_flags) { from (h).mainThreadCall ("clap_host_params.clear"); };
     paramsExt.request_flush = [] (const clap_host_t* h)
     {
         auto& self = from (h);
+        self.recordCall ("request_flush");
         ++self.flushRequests;
         // The plug-in is inside process or flush on the audio thread: nothing to ask for.
         if (self.options.strict && std::this_thread::get_id() == self.audioThread.load())
@@ -98,8 +108,10 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
     stateExt.mark_dirty = [] (const clap_host_t* h)
     {
         auto& self = from (h);
-        if (self.mainThreadCall ("clap_host_state.mark_dirty"))
-            ++self.dirtyMarks;
+        if (! self.mainThreadCall ("clap_host_state.mark_dirty"))
+            return;
+        self.recordCall ("mark_dirty");
+        ++self.dirtyMarks;
     };
     latencyExt.changed = [] (const clap_host_t* h)
     {
@@ -237,6 +249,27 @@ std::vector<std::string> ClapTestHost::violations() const
 {
     const std::lock_guard<std::mutex> lock (logMutex);
     return strictViolations;
+}
+
+void ClapTestHost::recordCall (const std::string& text)
+{
+    // The plug-in's audio thread is left alone: what it does there is watched for locks.
+    if (std::this_thread::get_id() != mainThread)
+        return;
+    const std::lock_guard<std::mutex> lock (logMutex);
+    calls.push_back (text);
+}
+
+std::vector<std::string> ClapTestHost::callOrder() const
+{
+    const std::lock_guard<std::mutex> lock (logMutex);
+    return calls;
+}
+
+void ClapTestHost::clearCallOrder()
+{
+    const std::lock_guard<std::mutex> lock (logMutex);
+    calls.clear();
 }
 
 bool ClapTestHost::mainThreadCall (const char* function)

@@ -1,7 +1,8 @@
 // A small CLAP host for tests and benchmarks. It offers log, thread-check, timer-support,
 // posix-fd-support, params, state, latency, gui, tail, track-info and context-menu, each of
 // which can be left out or offered with a function missing, and records every call the plug-in
-// makes. The thread that builds it is the main thread; runOnAudioThread runs work on a separate
+// makes, and the order of the calls that answer a change (callback and flush requests, rescans,
+// dirty marks) among the host's own notes. The thread that builds it is the main thread; runOnAudioThread runs work on a separate
 // audio thread and waits for it, startAudioThread/joinAudioThread run it alongside the main
 // thread. pumpMainThread plays the host's event loop: timers, ready descriptors and the
 // requested main-thread callback.
@@ -87,6 +88,12 @@ public:
     void clearLogs() { logs.clear(); }
     // What strict mode found wrong, in order.
     std::vector<std::string> violations() const;
+    // The calls that answer a change made on the main thread, in order ("request_callback",
+    // "request_flush", "rescan values", "rescan values text info", "mark_dirty"), with the
+    // host's own notes (note) among them.
+    std::vector<std::string> callOrder() const;
+    void note (const std::string& text) { recordCall (text); }
+    void clearCallOrder();
 
     // Records of what the plug-in asked of the host.
     struct Log
@@ -121,6 +128,7 @@ private:
     static const void* getExtension (const clap_host_t* h, const char* id);
 
     void addViolation (const std::string& text);
+    void recordCall (const std::string& text);
     // Strict checks of a host call; false when strict mode refuses it.
     bool mainThreadCall (const char* function);
     bool callNeedingPluginExtension (const char* function);
@@ -134,6 +142,7 @@ private:
     std::atomic<bool> callbackPending { false };
     mutable std::mutex logMutex;   // the plug-in may log and misbehave from its audio thread and the main thread at once
     std::vector<std::string> strictViolations;
+    std::vector<std::string> calls;
     std::atomic<bool> pluginExtensionsKnown { false };
     clap_id nextTimerId = 1;
 

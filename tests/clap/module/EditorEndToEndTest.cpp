@@ -1,6 +1,7 @@
 // The editor end to end: the built Quirvale.clap shows its editor in a host window on the X
 // display (Xvfb in CI), real pointer events from the XTest extension click and drag controls,
-// and the host sees the changes as parameter gestures and gets them back through its state.
+// and the host sees the changes as parameter gestures, and as dirty marks while it is not
+// processing (a parameter lock set in a control's menu too), and gets them back through its state.
 // Skips without a display or without the module.
 #include <gtest/gtest.h>
 
@@ -127,9 +128,9 @@ protected:
         pump (30);
     }
 
-    void button (bool down)
+    void button (bool down, unsigned int which = 1)
     {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
         XFlush (display);
         pump (60);
     }
@@ -139,6 +140,20 @@ protected:
         moveTo (x, y);
         button (true);
         button (false);
+    }
+
+    // Creates the editor in the host window and waits until it shows and has settled.
+    void openEditor()
+    {
+        gui = pluginExtension<clap_plugin_gui_t> (plugin, CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+        ASSERT_TRUE (gui->create (plugin, "x11", false));
+        clap_window_t parent { "x11", {} };
+        parent.x11 = window;
+        ASSERT_TRUE (gui->set_parent (plugin, &parent));
+        ASSERT_TRUE (gui->show (plugin));
+        ASSERT_TRUE (pumpUntil ([this] { return editorIsViewable(); }));
+        pump (300);
     }
 
     // The host's flush: what the editor queued, in order, as "begin/value/end <name>".
@@ -201,18 +216,13 @@ protected:
 };
 } // namespace
 
-TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
+// One test, as the pointer is shared by whatever runs on the display at the same time.
+TEST_F (EditorEndToEnd, ClicksDragsAndLocksReachTheHostAndSurviveItsState)
 {
-    gui = pluginExtension<clap_plugin_gui_t> (plugin, CLAP_EXT_GUI);
-    ASSERT_NE (gui, nullptr);
-    ASSERT_TRUE (gui->create (plugin, "x11", false));
-    clap_window_t parent { "x11", {} };
-    parent.x11 = window;
-    ASSERT_TRUE (gui->set_parent (plugin, &parent));
-    ASSERT_TRUE (gui->show (plugin));
-    ASSERT_TRUE (pumpUntil ([this] { return editorIsViewable(); }));
-    pump (300);
+    ASSERT_NO_FATAL_FAILURE (openEditor());
     flush();
+    // Opening the editor and its own refreshes are no edits of the session.
+    EXPECT_EQ (host.dirtyMarks, 0);
 
     const auto before = save (plugin);
     const auto softClip = value ("Soft Clip");
@@ -226,6 +236,10 @@ TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
     click (891, 358);   // Soft Clip
     EXPECT_TRUE (pumpUntil ([&] { return value ("Soft Clip") != softClip; }));
     collect();
+    // Not processing, the host hears of the edit through a dirty mark too, once.
+    EXPECT_TRUE (pumpUntil ([&] { return host.dirtyMarks > 0; }));
+    pump (100);
+    EXPECT_EQ (host.dirtyMarks, 1);
     click (151, 236);   // Mid Side
     EXPECT_TRUE (pumpUntil ([&] { return value ("Mid Side") != midSide; }));
     collect();
@@ -251,9 +265,46 @@ TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
         EXPECT_EQ (events[i], "value Decay");
     EXPECT_NE (value ("Decay"), decay);
 
+    // A lock set and cleared in the Morph knob's menu ("Parameter Lock", then its first item,
+    // "Lock" or "Unlock"): each marks the session dirty once, and neither is a parameter edit.
+    const auto locks = [this]
+    {
+        const auto bytes = save (plugin);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.data(), (int) bytes.size());
+        return xml != nullptr ? xml->getStringAttribute ("ParameterLock") : juce::String ("<not a state>");
+    };
+    const auto chooseFirstLockItem = [this]
+    {
+        moveTo (86, 240);
+        button (true, 3);
+        button (false, 3);
+        pump (500);
+        moveTo (146, 279);   // Parameter Lock, which opens its sub-menu
+        pump (1000);
+        for (int x = 156; x <= 266; x += 10)   // into the sub-menu, along the item
+            moveTo (x, 279);
+        moveTo (266, 228);
+        pump (200);
+        button (true);
+        button (false);
+        pump (300);
+    };
+    pump (100);
+    flush();
+    ASSERT_FALSE (locks().contains ("Morph"));
+    for (const bool locked : { true, false, true })
+    {
+        const int marksBefore = host.dirtyMarks;
+        chooseFirstLockItem();
+        EXPECT_EQ (locks().contains ("Morph"), locked);
+        EXPECT_EQ (host.dirtyMarks, marksBefore + 1) << (locked ? "locking" : "unlocking");
+    }
+    EXPECT_EQ (flush(), std::vector<std::string>()) << "a lock change went to the host as a parameter edit";
+
     // The host saves, closes the editor and restores the state into a new instance.
     const auto after = save (plugin);
     EXPECT_NE (withoutSaveCounter (after), withoutSaveCounter (before));
+    EXPECT_TRUE (locks().contains ("Morph"));
 
     gui->destroy (plugin);
     gui = nullptr;
@@ -267,3 +318,4 @@ TEST_F (EditorEndToEnd, ClicksAndDragsReachTheHostAndSurviveItsState)
     EXPECT_EQ (withoutSaveCounter (save (fresh)), withoutSaveCounter (after));
     fresh->destroy (fresh);
 }
+

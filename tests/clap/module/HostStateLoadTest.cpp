@@ -1,8 +1,10 @@
 // A host loading a state into the built Quirvale.clap while it is active, processing and its
 // editor is open, as a DAW does when the user reverts a session or applies a stored state: the
 // load must look like no edit. The host hears no parameter event, flush request, dirty mark,
-// rescan, resize or latency change. The tail is the one thing that may change with the loaded
-// space: it is told with tail.changed from the audio thread, and only when it did change.
+// resize or latency change; values the load changed are announced by one values rescan, asked
+// for with request_callback and sent from on_main_thread after the load has returned. The tail
+// may change with the loaded space: it is told with tail.changed from the audio thread, and only
+// when it did change.
 #include <gtest/gtest.h>
 
 #include "ClapMemoryStreams.h"
@@ -142,7 +144,7 @@ protected:
     std::atomic<int> parameterEventsSent { 0 }, blocks { 0 };
 };
 
-TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeNoEdit)
+TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenIsNoEditAndRescansValuesOnceAfterwards)
 {
     // Two states that differ in the space, and with it in the tail.
     const auto first = save();
@@ -163,7 +165,9 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeN
 
     const HostCalls before (host);
     parameterEventsSent = 0;
+    host.clearCallOrder();
     ASSERT_TRUE (load (second));
+    host.note ("load returned");
     // The new space's tail reaches the host once its responses are in place.
     EXPECT_TRUE (pumpUntil ([&] { return tail() != firstTail && tail() > 0 && host.tailChanges > before.tailChanges; },
                             std::chrono::seconds (60)))
@@ -174,7 +178,7 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeN
     EXPECT_EQ (parameterEventsSent, 0) << "the load went back to the host as edits";
     EXPECT_EQ (after.flushRequests, before.flushRequests);
     EXPECT_EQ (after.dirtyMarks, before.dirtyMarks);
-    EXPECT_EQ (after.rescans, before.rescans);
+    EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned", "rescan values" }));
     EXPECT_EQ (after.resizeRequests, before.resizeRequests);
     EXPECT_EQ (after.latencyChanges, before.latencyChanges);
     EXPECT_EQ (after.restartRequests, before.restartRequests);
@@ -186,6 +190,7 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenLooksLikeN
     EXPECT_EQ (host.tailChanges, again.tailChanges);
     EXPECT_EQ (parameterEventsSent, 0);
     EXPECT_EQ (host.flushRequests, again.flushRequests);
+    EXPECT_EQ (host.rescans.size(), again.rescans) << "values the load left as they were were rescanned";
 
     stopAudio();
     const auto violations = host.violations();

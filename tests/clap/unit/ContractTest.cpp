@@ -1,5 +1,7 @@
 #include "BridgeFixture.h"
 
+#include <algorithm>
+
 class Contract : public BridgeTest
 {
 protected:
@@ -55,6 +57,62 @@ TEST_F (Contract, StateRuleViolationsGiveTheirTextAndANeutralResult)
         EXPECT_TRUE (host.logged (c.text)) << c.text;
     }
     EXPECT_EQ (mock->processCalls, 0);
+}
+
+TEST_F (Contract, RepeatedMisbehaviourIsReportedOncePerActivationAndTheCallsGoAhead)
+{
+    createAndInit();
+    activate (48000.0, 256);
+    const auto* timers = extension<clap_plugin_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
+    double value = 0;
+
+    struct Case
+    {
+        const char* text;
+        std::function<void (int repeat)> call;
+    };
+    const Case cases[] = {
+        { "Host called the method clap_plugin.process() on wrong thread! It must be called on audio thread!", [&] (int)
+          {
+              auto process = buffers.makeProcess (64, inEvents, outEvents);
+              EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE);
+          } },
+        { "Host called clap_plugin.process() with frames_count 257 above the maximum frame count given to activate: 256", [&] (int repeat)
+          {
+              // Another count each time is still the same misbehaviour.
+              EXPECT_EQ (processBlock (257 + (uint32_t) repeat * 100), CLAP_PROCESS_ERROR);
+          } },
+        { "Host called the method clap_plugin_params.value() on wrong thread! It must be called on main thread!", [&] (int)
+          {
+              host.runOnAudioThread ([&] { EXPECT_TRUE (params().get_value (plugin, 86854, &value)); });
+          } },
+        { "Host called clap_plugin_timer_support.on_timer with an invalid timer_id", [&] (int)
+          {
+              timers->on_timer (plugin, CLAP_INVALID_ID);
+          } },
+    };
+
+    auto reportsOf = [this] (const char* text)
+    {
+        return std::count_if (host.logs.begin(), host.logs.end(), [text] (const auto& entry) { return entry.text == text; });
+    };
+
+    for (const auto& c : cases)
+        for (int repeat = 0; repeat < 5; ++repeat)
+            c.call (repeat);
+    for (const auto& c : cases)
+        EXPECT_EQ (reportsOf (c.text), 1) << c.text;
+    EXPECT_EQ (mock->processCalls, 5) << "the wrong thread's blocks were processed";
+
+    // A new activation reports each once more.
+    host.runOnAudioThread ([&] { plugin->stop_processing (plugin); });
+    plugin->deactivate (plugin);
+    activate (48000.0, 256);
+    for (const auto& c : cases)
+        for (int repeat = 0; repeat < 3; ++repeat)
+            c.call (repeat);
+    for (const auto& c : cases)
+        EXPECT_EQ (reportsOf (c.text), 2) << c.text;
 }
 
 TEST_F (Contract, SecondActivationAtAnotherRateDeactivatesFirst)

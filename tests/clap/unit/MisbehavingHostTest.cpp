@@ -4,6 +4,7 @@
 // host whose request functions are null.
 #include "AudioThreadWatch.h"
 #include "BridgeFixture.h"
+#include "ClapMemoryStreams.h"
 
 #include <cmath>
 
@@ -243,4 +244,14 @@ TEST_F (CarelessHost, NullRequestFunctionsAreNeverCalled)
     host.pumpMainThread();
     processBlock (64);
     EXPECT_EQ (host.restartRequests, 0);
+
+    // A host state load that changes values would ask for a callback to send its rescan.
+    ClapMemoryOStream saved;
+    const auto* state = extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_TRUE (state->save (plugin, &saved.stream));
+    mock->wet->setValueNotifyingHost (0.125f);
+    ClapMemoryIStream in (saved.bytes);
+    ASSERT_TRUE (state->load (plugin, &in.stream));
+    host.pumpMainThread();
+    EXPECT_EQ (host.callbackRequests, 0);
 }

@@ -229,38 +229,103 @@ TEST_F (Params, HostValuesReachTheListenersOnTheMainThreadAndAreNotSentBack)
     EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
 }
 
-TEST_F (Params, AHostStateLoadSendsNothingBack)
+TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanAfterItReturns)
 {
     ClapMemoryOStream saved;
     mock->wet->setValueNotifyingHost (0.25f);
     mock->environment->setValueNotifyingHost (mock->environment->convertTo0to1 (4.0f));
     ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin, &saved.stream));
+    auto load = [&]
+    {
+        ClapMemoryIStream stream (saved.bytes);
+        ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+        host.note ("load returned");
+    };
 
-    // An edit still waiting in the queue when the host loads a state must not undo the load.
-    mock->wet->beginChangeGesture();
-    mock->wet->setValueNotifyingHost (0.75f);
-    mock->wet->endChangeGesture();
-    const int flushesBefore = host.flushRequests;
-    host.rescans.clear();
+    // Hosts that call back later, and one that calls on_main_thread from inside request_callback.
+    for (const bool answersAtOnce : { false, true })
+    {
+        SCOPED_TRACE (answersAtOnce ? "answered at once" : "answered later");
+        // An edit still waiting in the queue when the host loads a state must not undo the load.
+        mock->wet->beginChangeGesture();
+        mock->wet->setValueNotifyingHost (0.75f);
+        mock->wet->endChangeGesture();
+        host.pumpMainThread();
+        host.clearCallOrder();
+        host.rescans.clear();
+        const int dirtyMarksBefore = host.dirtyMarks;
+        if (answersAtOnce)
+            host.onRequestCallback = [this] { plugin->on_main_thread (plugin); };
 
-    ClapMemoryIStream stream (saved.bytes);
-    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+        load();
+        host.onRequestCallback = nullptr;
+        EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
+        // Inside the load the host still holds its values from before: a rescan there would
+        // make it compare those with the loaded ones and take the difference for an edit.
+        EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned" }));
+        host.pumpMainThread();
+        host.pumpMainThread();
+        EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned", "rescan values" }));
+        EXPECT_EQ (host.dirtyMarks, dirtyMarksBefore);
+
+        params().flush (plugin, inEvents.in(), outEvents.out());
+        EXPECT_TRUE (eventsOf (outEvents).empty()) << "a touch without a value reached the host";
+    }
+
+    // Loading the same values again changes nothing the host holds.
+    host.clearCallOrder();
+    load();
     host.pumpMainThread();
-    EXPECT_EQ (host.flushRequests, flushesBefore);
-    // The host reads the values itself; a rescan would make it compare the values it still
-    // holds with the loaded ones and take the difference for an edit of the session.
-    EXPECT_TRUE (host.rescans.empty());
-    EXPECT_EQ (host.dirtyMarks, 0);
-    EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
-
-    params().flush (plugin, inEvents.in(), outEvents.out());
-    EXPECT_TRUE (eventsOf (outEvents).empty()) << "a touch without a value reached the host";
+    EXPECT_EQ (host.callOrder(), std::vector<std::string> { "load returned" });
 
     // Edits after the load reach the host again.
     outEvents.clear();
     mock->bypass->setValueNotifyingHost (1.0f);
     params().flush (plugin, inEvents.in(), outEvents.out());
     EXPECT_EQ (eventsOf (outEvents), (std::vector<std::pair<uint16_t, double>> { { CLAP_EVENT_PARAM_VALUE, 1.0 } }));
+}
+
+TEST_F (Params, EditsOnTheMessageThreadMarkTheSessionDirtyOncePerTimerTickAndNothingElseDoes)
+{
+    ASSERT_FALSE (host.timers.empty());
+    ClapMemoryOStream saved;
+    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->save (plugin, &saved.stream));
+
+    // What the host or the editor's own life does is no edit of the session.
+    const auto* gui = extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    ASSERT_TRUE (gui->create (plugin, CLAP_WINDOW_API_X11, false));
+    uint32_t width = 1200, height = 600;
+    gui->adjust_size (plugin, &width, &height);
+    gui->set_size (plugin, width, height);
+    inEvents.pushParamValue (wetId, 0.9);
+    inEvents.pushParamValue (ClapParameterBridge::clapIdFor ("Environment"), 7.0);
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    inEvents.clear();
+    ClapMemoryIStream stream (saved.bytes);
+    ASSERT_TRUE (extension<clap_plugin_state_t> (CLAP_EXT_STATE)->load (plugin, &stream.stream));
+    for (int tick = 0; tick < 3; ++tick)
+        host.pumpMainThread();
+    gui->destroy (plugin);
+    host.pumpMainThread();
+    EXPECT_EQ (host.dirtyMarks, 0);
+
+    // A knob turned and a button pressed while stopped: one mark at the next tick, none after.
+    mock->wet->beginChangeGesture();
+    mock->wet->setValueNotifyingHost (0.3f);
+    mock->wet->setValueNotifyingHost (0.35f);
+    mock->wet->endChangeGesture();
+    mock->bypass->beginChangeGesture();
+    mock->bypass->setValueNotifyingHost (1.0f);
+    mock->bypass->endChangeGesture();
+    EXPECT_EQ (host.dirtyMarks, 0) << "marked outside the timer";
+    host.pumpMainThread();
+    host.pumpMainThread();
+    EXPECT_EQ (host.dirtyMarks, 1);
+
+    // A change of what lives only in the state (a parameter lock) is told at once.
+    mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    host.pumpMainThread();
+    EXPECT_EQ (host.dirtyMarks, 2);
 }
 
 TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
@@ -352,6 +417,38 @@ TEST_F (Params, AGestureWhoseBeginTheHostsFullListRefusedIsNotEnded)
     mock->wet->endChangeGesture();
     params().flush (plugin, inEvents.in(), outEvents.out());
     EXPECT_EQ (unpairedGestures (outEvents), "");
+}
+
+TEST_F (Params, AGestureEndTheHostsFullListRefusedReachesItWithTheNextList)
+{
+    using Events = std::vector<std::pair<uint16_t, double>>;
+    mock->wet->beginChangeGesture();
+    mock->wet->setValueNotifyingHost (0.75f);
+    params().flush (plugin, inEvents.in(), outEvents.out());
+    EXPECT_EQ (eventsOf (outEvents), (Events { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 }, { CLAP_EVENT_PARAM_VALUE, 0.75 } }));
+
+    // The end and what follows it wait while the host's list is full.
+    ClapEventList full;
+    full.setCapacity (1);
+    full.push (clap_event_header_t { sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 });
+    mock->wet->endChangeGesture();
+    mock->bypass->setValueNotifyingHost (1.0f);
+    params().flush (plugin, inEvents.in(), full.out());
+    EXPECT_EQ (full.size(), 1u);
+
+    ClapEventList next;
+    params().flush (plugin, inEvents.in(), next.out());
+    EXPECT_EQ (eventsOf (next), (Events { { CLAP_EVENT_PARAM_GESTURE_END, 0.0 }, { CLAP_EVENT_PARAM_VALUE, 1.0 } }));
+
+    // The next touch opens and closes once.
+    next.clear();
+    mock->wet->beginChangeGesture();
+    mock->wet->endChangeGesture();
+    params().flush (plugin, inEvents.in(), next.out());
+    EXPECT_EQ (eventsOf (next), (Events { { CLAP_EVENT_PARAM_GESTURE_BEGIN, 0.0 }, { CLAP_EVENT_PARAM_GESTURE_END, 0.0 } }));
+    next.clear();
+    params().flush (plugin, inEvents.in(), next.out());
+    EXPECT_EQ (next.size(), 0u);
 }
 
 TEST_F (Params, ProcessorChangesBecomeHostRescansOnTheMainThread)
