@@ -4,15 +4,17 @@
 // refreshes the controls from the parameters every editorRefreshInterval milliseconds.
 //
 // The implementation is split by responsibility:
-//   QuirvalePluginWindow.cpp          construction, teardown, OpenGL attachment, picture refresh
-//   QuirvalePluginWindowTopBar.cpp    loadIcons, initTopBar
-//   QuirvalePluginWindowLayout.cpp    initUI: the ROOM, ENVIRONMENT, GESTURES and MASTER sections
-//   QuirvalePluginWindowCaptions.cpp  section and knob captions with their plates
-//   QuirvalePluginWindowOverlays.cpp  the hidden panels and overlays over the window
-//   QuirvalePluginWindowSync.cpp      control listeners and the refresh timer
-//   QuirvalePluginWindowOptions.cpp   the options menu
-//   QuirvalePluginWindowLocks.cpp     the controls' action messages
-//   QuirvalePluginWindowDrop.cpp      gesture files dragged onto the window
+//   QuirvalePluginWindow.cpp            construction, teardown, OpenGL, paint and mouseDown
+//   QuirvalePluginWindowTopBar.cpp      loadIcons, initTopBar, the links menu
+//   QuirvalePluginWindowLayout.cpp      initUI: the ROOM, ENVIRONMENT, GESTURES and MASTER sections
+//   QuirvalePluginWindowCaptions.cpp    section and knob captions with their plates
+//   QuirvalePluginWindowOverlays.cpp    the hidden panels and overlays over the window
+//   QuirvalePluginWindowSync.cpp        control listeners and the refresh timer
+//   QuirvalePluginWindowOptions.cpp     the options menu, the picture refresh, the settings file
+//   QuirvalePluginWindowPresets.cpp     the top bar's preset actions and notifications
+//   QuirvalePluginWindowRandomizer.cpp  the randomizer
+//   QuirvalePluginWindowLocks.cpp       lock messages, the processor's lock list, the panels' order
+//   QuirvalePluginWindowDrop.cpp        gesture files dragged onto the window
 // initTopBar and initUI can run again at any time and rebuild what they made without duplicates.
 //
 // Threads: everything runs on the message thread. A picture refresh renders on SharedData's
@@ -245,14 +247,15 @@ private:
                     int x, int y);
     void updateRateKnobSteps();
     void setUpEnvironmentBox (torvix::TorvixBox& box, bool withPictures, juce::Rectangle<int> bounds);
-    void setUpHeaderButton (torvix::TorvixCircularButton& button, juce::AudioProcessorParameter* parameter,
-                            juce::Point<int> position, int iconStyle);
-    void setUpCommandButton (TopBarButton which, int iconIndex, juce::Point<int> position, const juce::String& title);
-    void showSpaceInformation();
-    void buildLinksMenu();
     void showGesturePicture();
 
-    // Captions (QuirvalePluginWindowCaptions.cpp).
+    // The top bar's parts (QuirvalePluginWindowTopBar.cpp).
+    void setUpCommandButton (TopBarButton which, int iconIndex, juce::Point<int> position, const juce::String& title);
+    void buildLinksMenu();
+
+    // Captions and the buttons on them (QuirvalePluginWindowCaptions.cpp).
+    void setUpHeaderButton (torvix::TorvixCircularButton& button, juce::AudioProcessorParameter* parameter,
+                            juce::Point<int> position, int iconStyle);
     void createCaptions();
     void addSectionButtons (int section, juce::Rectangle<int> caption);
     TorvixLabel& addCaption (juce::OwnedArray<TorvixLabel>& array, const juce::String& text,
@@ -261,10 +264,12 @@ private:
                          juce::Rectangle<int> control, int k, int dy = 0);
     void styleCaptions();
 
-    // The pad's handler and the pad's picture of the parameters (QuirvalePluginWindowSync.cpp).
+    // The parameters shown on the controls and the pad, the pad's handler and the information
+    // button's (QuirvalePluginWindowSync.cpp).
     void xyPadChanged();
     void syncControls();
     void showParametersOnPad (bool withModulation);
+    void showSpaceInformation();
 
     // Overlays (QuirvalePluginWindowOverlays.cpp).
     void addHiddenPanels();
