@@ -1,5 +1,7 @@
 #include "PresetDeletion.h"
 
+#include "GlobalSettings.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,16 +9,16 @@
 
 namespace
 {
-// The user's data home as the XDG rules give it: a relative XDG_DATA_HOME is ignored.
-juce::File dataHome()
+// The last path component without its extension; the path need not be absolute.
+juce::String presetName (const juce::String& path)
 {
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+}
 
-    if (xdg.startsWithChar ('/'))
-        return juce::File (xdg);
-
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    return home.startsWithChar ('/') ? juce::File (home).getChildFile (".local/share") : juce::File();
+juce::String goneMessage (const juce::String& name)
+{
+    return "The preset \"" + name + "\" no longer exists, so there is nothing to delete.";
 }
 
 // The trash folders are private to the user (mode 0700), as file managers create them.
@@ -77,6 +79,19 @@ bool PresetDeletion::canDelete (const juce::String& presetPath)
     return presetPath.isNotEmpty() && juce::File::isAbsolutePath (presetPath) && juce::File (presetPath).existsAsFile();
 }
 
+juce::String PresetDeletion::refusal (const juce::String& presetPath)
+{
+    if (presetPath.isEmpty())
+        return "\"Init\" is not a preset file and cannot be deleted.";
+
+    const auto name = presetName (presetPath);
+
+    if (juce::File::isAbsolutePath (presetPath) && juce::File (presetPath).exists())
+        return "\"" + name + "\" is not a preset file and cannot be deleted.";
+
+    return goneMessage (name);
+}
+
 juce::String PresetDeletion::question (const juce::String& presetPath)
 {
     const auto name = juce::File::isAbsolutePath (presetPath) ? juce::File (presetPath).getFileNameWithoutExtension()
@@ -91,7 +106,7 @@ PresetDeletion::TrashMover PresetDeletion::desktopTrash()
 
 bool PresetDeletion::moveToDesktopTrash (const juce::File& file)
 {
-    const auto home = dataHome();
+    const auto home = torvix::GlobalSettings::getDataHome();
 
     if (home == juce::File() || ! home.createDirectory())
         return false;
@@ -145,11 +160,11 @@ bool PresetDeletion::moveToDesktopTrash (const juce::File& file)
 
 juce::Result PresetDeletion::moveToTrash (const juce::File& file, const TrashMover& mover)
 {
-    const auto failure = juce::Result::fail ("\"" + file.getFileNameWithoutExtension()
-                                             + "\" could not be moved to the trash.");
+    if (! file.existsAsFile())
+        return juce::Result::fail (goneMessage (file.getFileNameWithoutExtension()));
 
-    if (! file.existsAsFile() || mover == nullptr || ! mover (file) || file.existsAsFile())
-        return failure;
+    if (mover == nullptr || ! mover (file) || file.existsAsFile())
+        return juce::Result::fail ("\"" + file.getFileNameWithoutExtension() + "\" could not be moved to the trash.");
 
     return juce::Result::ok();
 }

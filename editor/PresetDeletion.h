@@ -2,9 +2,9 @@
 // the confirmation opens, the init preset (no file) is never deleted, and a failed move to the
 // desktop trash is reported instead of being taken for success.
 //
-// The desktop trash is the freedesktop.org one in the user's data home ($XDG_DATA_HOME when it is
-// an absolute path, else ~/.local/share): the file goes to Trash/files and a Trash/info record
-// tells a file manager where to restore it from. The folders are created when missing.
+// The desktop trash is the freedesktop.org one in the user's data home (GlobalSettings::getDataHome,
+// the same one the settings live in): the file goes to Trash/files and a Trash/info record tells a
+// file manager where to restore it from. The folders are created when missing.
 //
 // Stateless; message thread.
 #pragma once
@@ -15,9 +15,13 @@
 
 struct PresetDeletion
 {
-    /** True when the preset box shows a preset file that exists; false for the init preset,
-        whose path is empty. */
+    /** True when the preset box names a preset file that exists; false for the init preset,
+        whose path is empty, and for a preset whose file has gone. */
     static bool canDelete (const juce::String& presetPath);
+
+    /** Why Delete cannot act on a name canDelete refuses: "Init" (the empty path) is no preset
+        file, and a preset whose file has gone is said to be gone. */
+    static juce::String refusal (const juce::String& presetPath);
 
     /** "Are you sure you want to delete " + the file name without extension + "?". */
     static juce::String question (const juce::String& presetPath);
@@ -33,6 +37,6 @@ struct PresetDeletion
     static bool moveToDesktopTrash (const juce::File& file);
 
     /** Moves the file with the mover; a failure names the file. A file that has gone meanwhile
-        counts as a failure too, so nothing is reported as deleted that was not. */
+        is a failure that says so, so nothing is reported as deleted that was not. */
     static juce::Result moveToTrash (const juce::File& file, const TrashMover& mover);
 };

@@ -112,8 +112,7 @@ void QuirvalePluginWindow::deletePreset()
 
     if (! PresetDeletion::canDelete (path))
     {
-        reportProblem ("Delete Preset", path.isEmpty() ? juce::String ("\"Init\" is not a preset file and cannot be deleted.")
-                                                       : "The preset file \"" + path + "\" no longer exists.");
+        reportProblem ("Delete Preset", PresetDeletion::refusal (path));
         return;
     }
 
@@ -131,7 +130,18 @@ void QuirvalePluginWindow::deletePreset()
                           return;
                       }
 
-                      safe->presetBox.refreshPresetList (true);
+                      // The list loses the entry at once, so no menu opened from now on offers
+                      // it. A box that named the deleted preset names no preset file from now on,
+                      // and so does the saved state.
+                      auto& box = safe->presetBox;
+
+                      if (box.getCurrentPresetName() == path)
+                          box.selectPresetByName (torvix::ComboboxSubmenu::initPresetName, false, true);
+                      else
+                          box.refreshPresetList (false);
+
+                      if (safe->quirvaleProcessor->currentPresetName == path)
+                          safe->quirvaleProcessor->currentPresetName = torvix::ComboboxSubmenu::initPresetName;
                   });
 }
 

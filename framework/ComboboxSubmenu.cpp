@@ -11,7 +11,6 @@ namespace
 {
 const char* const productDisplayName = "Quirvale";
 const char* const makerDisplayName = "Orvalis";
-const char* const initPresetName = "Init";
 const char* const presetPattern = "*.ovp";
 
 // Natural order of file names, extension included, ignoring case: "a9" before "a10".
@@ -137,13 +136,9 @@ juce::File ComboboxSubmenu::getPresetsFolder() const
 void ComboboxSubmenu::refreshPresetList (bool deferred)
 {
     if (deferred)
-    {
-        currentIndex = -1;
         startTimer (deferredRebuildDelayMs);
-        return;
-    }
-
-    rebuild();
+    else
+        rebuild();
 }
 
 void ComboboxSubmenu::timerCallback()
@@ -182,6 +177,9 @@ void ComboboxSubmenu::rebuild()
     menu.addSeparator();
     menu.addItem (openFolderItemId, juce::translate ("Open presets folder"));
     listBuilt = true;
+
+    // Ids move when presets come or go: the current preset keeps its own, none when it is gone.
+    currentIndex = currentPath.isNotEmpty() ? presetPaths.indexOf (currentPath) + 1 : 0;
 }
 
 void ComboboxSubmenu::addSubFolderMenus (juce::PopupMenu& parent, const juce::File& folder, int depth,
@@ -223,8 +221,9 @@ void ComboboxSubmenu::addPresets (juce::PopupMenu& parent, const juce::File& fol
         if (! file.existsAsFile())
             continue;
 
-        parent.addItem (itemCount, file.getFileNameWithoutExtension(), true, itemCount == currentIndex);
-        presetPaths.add (file.getFullPathName());
+        const auto path = file.getFullPathName();
+        parent.addItem (itemCount, file.getFileNameWithoutExtension(), true, currentPath.isNotEmpty() && path == currentPath);
+        presetPaths.add (path);
         ++itemCount;
     }
 }
@@ -241,24 +240,19 @@ void ComboboxSubmenu::selectPresetByName (const juce::String& name, bool textOnl
         return;
     }
 
-    if (name == initPresetName)
-    {
-        showText (initPresetName);
-        currentIndex = 0;
-    }
-    else
-    {
-        const auto path = normalisedPresetPath (name);
-        showText (baseName (path));
-
-        if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-            currentIndex = presetPaths.indexOf (path) + 1;
-    }
+    // The box names this preset from now on, also when its file is missing: Delete and Save act
+    // on what the box shows.
+    currentPath = name == initPresetName ? juce::String() : normalisedPresetPath (name);
+    showText (name == initPresetName ? juce::String (initPresetName) : baseName (currentPath));
 
     if (! listBuilt)
+    {
         rebuild();
-    else
-        tickCurrentPreset();
+        return;
+    }
+
+    currentIndex = currentPath.isNotEmpty() ? presetPaths.indexOf (currentPath) + 1 : 0;
+    tickCurrentPreset();
 }
 
 void ComboboxSubmenu::tickCurrentPreset()
@@ -304,35 +298,28 @@ void ComboboxSubmenu::selectIndex (int index)
     // The index names an entry of the list the menu and the steps were built from; the folder may
     // have changed since, so the choice is looked up again in a fresh scan.
     const auto chosen = index > 0 && index < itemCount ? presetPaths[index - 1] : juce::String();
-    const auto previous = getCurrentPresetName();
     rebuild();
 
     if (chosen.isNotEmpty() && ! presetPaths.contains (chosen))
     {
-        // Gone meanwhile: nothing is loaded, so the box stays on the preset that is loaded, at its
-        // place in the new list (none when that one is gone too).
-        if (previous.isNotEmpty())
-            currentIndex = presetPaths.indexOf (previous) + 1;
-
-        tickCurrentPreset();
-
+        // Gone meanwhile: nothing is loaded, so the box stays on the preset that is loaded.
         if (onPresetMissing != nullptr)
             onPresetMissing (chosen);
 
         return;
     }
 
-    currentIndex = index;
-    selectPresetByName (chosen, false, false);
+    // An empty choice (an empty list) shows an empty name, as the listener loads nothing for it.
+    currentPath = chosen;
+    currentIndex = chosen.isNotEmpty() ? presetPaths.indexOf (chosen) + 1 : 0;
+    showText (baseName (chosen));
+    tickCurrentPreset();
     sendChangeMessage();
 }
 
 juce::String ComboboxSubmenu::getCurrentPresetName() const
 {
-    if (currentIndex > 0 && currentIndex < itemCount)
-        return presetPaths[currentIndex - 1];
-
-    return {};
+    return currentPath;
 }
 
 void ComboboxSubmenu::setPresetModified (bool modified)

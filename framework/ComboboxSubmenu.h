@@ -4,11 +4,13 @@
 //
 // The presets form one flat list in menu order; a preset's menu item id is its position in that
 // list plus one, so previous and next walk the menu's order. Id 99999 opens the folder, id 0 is no
-// choice. The current index 0 means "no preset file" (the "Init" state), -1 a pending deferred
-// rebuild. A menu choice or a step sends a change message; the listener reads
-// getCurrentPresetName() (a full path, empty for none) and loads that file. A choice whose file
-// has gone since the list was built sends none: the box keeps the loaded preset and tells
-// onPresetMissing.
+// choice. The box names one preset by its full path, and what it shows, what getCurrentPresetName()
+// returns and what the top bar's Delete and Save act on are always that one: "Init" (an empty
+// path) is no preset file, and a named preset whose file has gone stays named until another is
+// chosen. Its item id is found again after every rebuild; 0 when it is not listed. A menu choice or
+// a step sends a change message; the listener reads getCurrentPresetName() and loads that file. A
+// choice whose file has gone since the list was built sends none: the box keeps the loaded preset
+// and tells onPresetMissing.
 //
 // Threads: message thread only; the folder scan runs synchronously inside a rebuild.
 // Ownership: owned by the editor window; the look-and-feel it is given must outlive it.
@@ -30,6 +32,7 @@ public:
     static constexpr int maxPresets = openFolderItemId - 1;   // ids 1 .. 99998
     static constexpr int deferredRebuildDelayMs = 1000;
     static constexpr int maxFolderDepth = 16;                  // sub-menu nesting below a root folder
+    static constexpr const char* initPresetName = "Init";      // the name of no preset file
 
     ComboboxSubmenu();
     ~ComboboxSubmenu() override;
@@ -52,19 +55,20 @@ public:
     /** Applies from the next rebuild. */
     void setSkipFoldersWithoutPresets (bool shouldSkip);
 
-    /** Rebuilds the list and the menu now, or with deferred set, 1000 ms from now (used after a
-        preset was deleted); the current index is -1 until the next selection. */
+    /** Rebuilds the list and the menu now, or with deferred set, 1000 ms from now. The box keeps
+        the preset it names either way. */
     void refreshPresetList (bool deferred);
 
-    /** Shows a preset given by its full path (or "Init"), without a change message. textOnly only
-        sets the shown text; rescan rebuilds the menu first. */
+    /** Names a preset given by its full path (or "Init"), without a change message; a path whose
+        file is missing is named all the same. textOnly only sets the shown text; rescan rebuilds
+        the menu first. */
     void selectPresetByName (const juce::String& name, bool textOnly, bool rescan);
 
     /** Step through the list, wrapping at either end, and send a change message. */
     void selectNextPreset();
     void selectPreviousPreset();
 
-    /** The full path of the current preset; empty when no preset file is selected. */
+    /** The full path of the preset the box names, whose file may have gone since; empty for "Init". */
     juce::String getCurrentPresetName() const;
 
     /** Marks the shown name as modified (" *") or, with false, removes that mark. */
@@ -113,7 +117,8 @@ private:
     bool skipFoldersWithoutPresets = false;
     juce::StringArray rootFolders;             // scanned instead of the root folder when set
     int itemCount = 1;                         // next item id: the number of presets + 1
-    int currentIndex = 0;                      // item id of the current preset; 0 none, -1 rebuild pending
+    juce::String currentPath;                  // the preset the box names; empty for "Init"
+    int currentIndex = 0;                      // item id of currentPath; 0 when it is not listed
     juce::String productName;                  // names the presets folder
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)

@@ -4,6 +4,8 @@
 #include "XmlText.h"
 
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -33,21 +35,18 @@ juce::File existingFolder (const juce::File& path)
     return folder;
 }
 
-// The base of the data folder. XDG_DATA_HOME counts only when it holds an absolute path
-// (the XDG rules say a relative one is to be ignored); then HOME; then the shell form of it.
-juce::String dataFolderBase()
+// The home folder of the account the process runs as; getpwuid_r, since any thread may ask.
+juce::String accountHome()
 {
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    std::vector<char> buffer (16384);
+    passwd entry {};
+    passwd* found = nullptr;
 
-    if (xdg.trimStart().isNotEmpty() && xdg.startsWithChar ('/'))
-        return xdg + "/";
+    if (::getpwuid_r (::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr)
+        return juce::String::fromUTF8 (found->pw_dir);
 
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-
-    if (home.trimStart().isNotEmpty())
-        return home + "/.local/share/";
-
-    return "~/.local/share/";
+    return {};
 }
 
 // Bools are stored as the integers 0 and 1; doubles in JUCE's round-trip form.
@@ -159,9 +158,26 @@ GlobalSettings::GlobalSettings (const juce::String& product, const juce::String&
 GlobalSettings::~GlobalSettings() = default;
 
 //==============================================================================
+juce::File GlobalSettings::getDataHome()
+{
+    // The XDG rules ignore a relative XDG_DATA_HOME; a blank one counts as unset.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    if (xdg.startsWithChar ('/'))
+        return juce::File (xdg);
+
+    // HOME may be unset or blank in a host started by a service; the account's home stands in.
+    auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+
+    if (! home.startsWithChar ('/'))
+        home = accountHome();
+
+    return home.startsWithChar ('/') ? juce::File (home).getChildFile (".local/share") : juce::File();
+}
+
 juce::File GlobalSettings::getDataFolder() const
 {
-    return existingFolder (juce::File (dataFolderBase() + makerName));
+    return existingFolder (getDataHome().getChildFile (makerName));
 }
 
 juce::File GlobalSettings::getSettingsFolder() const

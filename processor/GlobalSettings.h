@@ -27,6 +27,11 @@ public:
     const juce::String& getProductName() const noexcept { return productName; }
     const juce::String& getMakerName() const noexcept { return makerName; }
 
+    // The user's data home by the freedesktop.org rule: $XDG_DATA_HOME when it is an absolute
+    // path, else ~/.local/share (the home from $HOME when absolute, else the account's). An empty
+    // file when no home is known. Nothing is created. [any]
+    static juce::File getDataHome();
+
     // Folders. Each getter follows a symbolic link at its path and creates the folder when
     // missing (a folder that cannot be created is returned all the same). [any]
     juce::File getDataFolder() const;

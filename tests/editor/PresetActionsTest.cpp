@@ -98,3 +98,88 @@ TEST_F (PresetActions, NameTypedWithoutTheExtensionAsksBeforeOverwriting)
     late();
     EXPECT_EQ (other.loadFileAsString(), otherBefore);
 }
+
+TEST_F (PresetActions, AfterADeleteTheBoxDeleteAndSaveAgree)
+{
+    ASSERT_NE (w, nullptr);
+    const auto warm = savePreset ("Warm v1.2.ovp", 0.1f);
+    const auto x = savePreset ("x.ovp", 0.2f);
+    const auto y = savePreset ("y.ovp", 0.3f);
+    w->presetBox.refreshPresetList (false);
+    w->presetBox.handleMenuResult (1);
+    dispatchChanges();
+    ASSERT_EQ (processor.currentPresetName, warm.getFullPathName());
+
+    // Delete, OK: the file is in the desktop trash (of the test's data home), the list has lost
+    // it at once, and the box, the saved state, Delete and Save all name no preset file.
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    ASSERT_EQ (questions.size(), 1);
+    EXPECT_EQ (questions[0], "Are you sure you want to delete Warm v1.2?");
+    pendingConfirmation();
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    EXPECT_FALSE (warm.exists());
+    EXPECT_TRUE (dataHome.getFolder().getChildFile ("Trash/files/Warm v1.2.ovp").existsAsFile());
+
+    EXPECT_EQ (w->presetBox.getPresetPaths(), juce::StringArray (x.getFullPathName(), y.getFullPathName()));
+    EXPECT_FALSE (w->presetBox.isTimerRunning());
+    EXPECT_EQ (w->presetBox.getShownName(), "Init");
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), "");
+    EXPECT_EQ (processor.currentPresetName, "Init");
+    EXPECT_EQ (w->proposedPresetFile(), folder().getChildFile ("User"));
+
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_EQ (problems[0], "Delete Preset: \"Init\" is not a preset file and cannot be deleted.");
+    EXPECT_EQ (questions.size(), 1);
+
+    // Id 1 of a menu opened now is x, the first preset left: no preset is missing.
+    w->presetBox.handleMenuResult (1);
+    dispatchChanges();
+    EXPECT_EQ (processor.currentPresetName, x.getFullPathName());
+    EXPECT_EQ (problems.size(), 1);
+
+    // Deleted while the box had moved on: the box stays on its preset, at that preset's new id.
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    ASSERT_EQ (questions.size(), 2);
+    w->topBarButtons[QuirvalePluginWindow::nextButton].onClick();
+    dispatchChanges();
+    ASSERT_EQ (w->presetBox.getCurrentIndex(), 2);
+    pendingConfirmation();
+    EXPECT_FALSE (x.exists());
+    EXPECT_EQ (w->presetBox.getShownName(), "y");
+    EXPECT_EQ (w->presetBox.getCurrentIndex(), 1);
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), y.getFullPathName());
+    EXPECT_EQ (processor.currentPresetName, y.getFullPathName());
+}
+
+TEST_F (PresetActions, APresetGoneBeforeTheWindowOpenedIsNamedAndSaidToBeGone)
+{
+    ASSERT_NE (w, nullptr);
+    const auto cold = savePreset ("Cold.ovp", 0.1f);
+    processor.currentPresetName = cold.getFullPathName();
+    close();
+    ASSERT_TRUE (cold.deleteFile());
+    open();
+    ASSERT_NE (w, nullptr);
+
+    // The session's preset is named as the box shows it: Delete says it is gone, Save proposes
+    // its name among the user's presets.
+    EXPECT_EQ (w->presetBox.getShownName(), "Cold");
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), cold.getFullPathName());
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    EXPECT_TRUE (questions.isEmpty());
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_EQ (problems[0], "Delete Preset: The preset \"Cold\" no longer exists, so there is nothing to delete.");
+    EXPECT_EQ (w->proposedPresetFile(), folder().getChildFile ("User/Cold.ovp"));
+
+    // Gone between the question and OK: the failure says so, and nothing else changes.
+    const auto warm = savePreset ("Warm.ovp", 0.2f);
+    w->presetBox.selectPresetByName (warm.getFullPathName(), false, true);
+    w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+    ASSERT_EQ (questions.size(), 1);
+    ASSERT_TRUE (warm.deleteFile());
+    pendingConfirmation();
+    ASSERT_EQ (problems.size(), 2);
+    EXPECT_EQ (problems[1], "Preset Not Deleted: The preset \"Warm\" no longer exists, so there is nothing to delete.");
+    EXPECT_EQ (w->presetBox.getCurrentPresetName(), warm.getFullPathName());
+}

@@ -17,6 +17,27 @@ TEST (PresetDeletion, RefusesTheInitPresetAndMissingFiles)
 
     EXPECT_EQ (PresetDeletion::question (preset.getFullPathName()), "Are you sure you want to delete Warm Hall?");
     EXPECT_EQ (PresetDeletion::question (""), "Are you sure you want to delete ?");
+
+    // What Delete says instead of asking, for each name it refuses.
+    const struct
+    {
+        juce::String path, refusal;
+    } refused[] = {
+        { "", "\"Init\" is not a preset file and cannot be deleted." },
+        { temp.getFolder().getChildFile ("Warm v1.2.ovp").getFullPathName(),
+          "The preset \"Warm v1.2\" no longer exists, so there is nothing to delete." },
+        { "/Users/me/Presets/Cold.ovp", "The preset \"Cold\" no longer exists, so there is nothing to delete." },
+        { temp.getFolder().getChildFile ("Folder.ovp").getFullPathName(),
+          "\"Folder\" is not a preset file and cannot be deleted." },
+    };
+
+    ASSERT_TRUE (temp.getFolder().getChildFile ("Folder.ovp").createDirectory());
+
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE (PresetDeletion::canDelete (c.path)) << c.path;
+        EXPECT_EQ (PresetDeletion::refusal (c.path), c.refusal);
+    }
 }
 
 TEST (PresetDeletion, ReportsAFailedMoveToTheTrashAndKeepsTheFile)
@@ -42,8 +63,10 @@ TEST (PresetDeletion, ReportsAFailedMoveToTheTrashAndKeepsTheFile)
     EXPECT_FALSE (preset.exists());
     EXPECT_TRUE (trash.getChildFile ("Hall.ovp").existsAsFile());
 
-    // Gone by now: nothing is reported as deleted.
-    EXPECT_TRUE (PresetDeletion::moveToTrash (preset, PresetDeletion::desktopTrash()).failed());
+    // Gone by now: nothing is reported as deleted, and the failure says the file is gone.
+    const auto gone = PresetDeletion::moveToTrash (preset, PresetDeletion::desktopTrash());
+    EXPECT_TRUE (gone.failed());
+    EXPECT_EQ (gone.getErrorMessage(), "The preset \"Hall\" no longer exists, so there is nothing to delete.");
 }
 
 namespace
@@ -112,13 +135,11 @@ TEST (PresetDeletion, DesktopTrashIsMadeWhenMissingAndRecordsWhereEachFileCameFr
 
     // Without XDG_DATA_HOME (or with a relative one) the trash is ~/.local/share/Trash.
     const auto home = temp.getFolder().getChildFile ("home");
-    const juce::String savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ScopedEnvironmentVariable scopedHome ("HOME", home.getFullPathName());
     TemporaryDataHome::set ("relative/data");
     const auto third = presets.getChildFile ("Third.ovp");
     ASSERT_TRUE (third.create());
     EXPECT_TRUE (PresetDeletion::moveToDesktopTrash (third));
-    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
     EXPECT_TRUE (home.getChildFile (".local/share/Trash/files/Third.ovp").existsAsFile());
     EXPECT_TRUE (home.getChildFile (".local/share/Trash/info/Third.ovp.trashinfo").existsAsFile());
 }

@@ -191,14 +191,17 @@ TEST_F (ComboboxSubmenuTest, PresetGoneSinceTheListWasBuiltLoadsNothingAndIsRepo
     EXPECT_EQ (missing[2], preset ("b.ovp").getFullPathName());
     EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName());
 
-    // When the shown preset is gone too, no other file stands in for it (Delete would remove it).
+    // When the shown preset is gone too, no other file stands in for it (Delete would remove it):
+    // the box still names A, which is no longer listed.
     ASSERT_TRUE (preset ("c.ovp").create());
     box.refreshPresetList (false);
     ASSERT_TRUE (preset ("A.ovp").deleteFile());
     ASSERT_TRUE (preset ("c.ovp").deleteFile());
     box.selectNextPreset();
     EXPECT_EQ (missing.size(), 4);
-    EXPECT_EQ (box.getCurrentPresetName(), "");
+    EXPECT_EQ (box.getShownName(), "A");
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName());
+    EXPECT_EQ (box.getCurrentIndex(), 0);
 
     // Without a listener nothing breaks; a preset that still exists loads as before.
     box.onPresetMissing = nullptr;
@@ -236,29 +239,43 @@ TEST_F (ComboboxSubmenuTest, InitIsNoPresetFile)
     EXPECT_FALSE (fresh.isListBuilt());
 }
 
-TEST_F (ComboboxSubmenuTest, DeferredRebuildAfterADelete)
+TEST_F (ComboboxSubmenuTest, TheNamedPresetKeepsItsIdAcrossRebuilds)
 {
-    box.selectPresetByName (preset ("a9.ovp").getFullPathName(), false, true);
+    // Presets come and go before b: b's id follows it, so Delete and the tick never land on a
+    // neighbour that took its old id.
+    box.selectPresetByName (preset ("b.ovp").getFullPathName(), false, true);
+    ASSERT_EQ (box.getCurrentIndex(), 5);
     ASSERT_TRUE (preset ("a9.ovp").deleteFile());
+    ASSERT_TRUE (preset ("0.ovp").create());
+    ASSERT_TRUE (preset ("1.ovp").create());
+    box.refreshPresetList (false);
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) 0:2 1:3 A:4 a10:5 b:6* | Open presets folder:99999");
+    EXPECT_EQ (box.getCurrentIndex(), 6);
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("b.ovp").getFullPathName());
 
+    // A deferred rebuild likewise; until it runs the list as built stays true to its ids.
+    ASSERT_TRUE (preset ("0.ovp").deleteFile());
     box.refreshPresetList (true);
-    EXPECT_EQ (box.getCurrentIndex(), -1);
     EXPECT_TRUE (box.isTimerRunning());
     EXPECT_EQ (box.getTimerInterval(), ComboboxSubmenu::deferredRebuildDelayMs);
-
+    EXPECT_EQ (box.getCurrentIndex(), 6);
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("b.ovp").getFullPathName());
     box.timerCallback();
     EXPECT_FALSE (box.isTimerRunning());
-    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) A:2 a10:3 b:4 | Open presets folder:99999");
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) 1:2 A:3 a10:4 b:5* | Open presets folder:99999");
+    EXPECT_EQ (box.getCurrentIndex(), 5);
 
-    // The step after a deferred rebuild selects nothing, the next one the first preset.
-    box.refreshPresetList (true);
-    box.selectNextPreset();
+    // The named preset itself gone: still named and shown, listed nowhere, ticked nowhere; a step
+    // starts from the top as from "Init".
+    ASSERT_TRUE (preset ("b.ovp").deleteFile());
+    box.refreshPresetList (false);
+    EXPECT_EQ (describe (box.getMenu()), "Pads(x:1) 1:2 A:3 a10:4 | Open presets folder:99999");
+    EXPECT_EQ (box.getShownName(), "b");
+    EXPECT_EQ (box.getCurrentPresetName(), preset ("b.ovp").getFullPathName());
     EXPECT_EQ (box.getCurrentIndex(), 0);
-    EXPECT_EQ (box.getShownName(), "");
-    EXPECT_EQ (box.getCurrentPresetName(), "");
-    EXPECT_EQ (changeMessages(), 1);
     box.selectNextPreset();
     EXPECT_EQ (box.getShownName(), "x");
+    EXPECT_EQ (changeMessages(), 1);
 }
 
 TEST_F (ComboboxSubmenuTest, OpenPresetsFolderLeavesTheSelection)
@@ -343,18 +360,24 @@ TEST_F (ComboboxSubmenuTest, PathsFromOtherSystemsAndLegalColons)
     {
         const char* name;
         const char* shown;
+        const char* path;
     } missing[] = {
-        { "C:\\Users\\me\\Presets\\Warm.ovp", "Warm" },   // saved on another machine
-        { "c:/Presets/Cold.ovp", "Cold" },                 // a lower-case drive is no drive
-        { "Bright", "Bright" },
-        { "", "" },
+        { "C:\\Users\\me\\Presets\\Warm.ovp", "Warm", "/Users/me/Presets/Warm.ovp" },   // saved on another machine
+        { "c:/Presets/Cold.ovp", "Cold", "c:/Presets/Cold.ovp" },                       // a lower-case drive is no drive
+        { "Bright", "Bright", "Bright" },
+        { "", "", "" },
     };
 
+    // A name without a file is shown and named as it is (Delete then says it is gone, Save
+    // proposes its name); no listed preset stands in for it.
     for (const auto& c : missing)
     {
+        box.selectPresetByName (preset ("A.ovp").getFullPathName(), false, false);
         box.selectPresetByName (c.name, false, false);
         EXPECT_EQ (box.getShownName(), c.shown) << c.name;
-        EXPECT_EQ (box.getCurrentPresetName(), preset ("A.ovp").getFullPathName()) << c.name;   // unchanged
+        EXPECT_EQ (box.getCurrentPresetName(), c.path) << c.name;
+        EXPECT_EQ (box.getCurrentIndex(), 0) << c.name;
+        EXPECT_FALSE (describe (box.getMenu()).contains ("*")) << c.name;
     }
 
     // A file whose name holds a backslash is found as it is.

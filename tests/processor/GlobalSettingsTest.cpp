@@ -4,7 +4,9 @@
 #include "GlobalSettings.h"
 #include "TemporaryDataHome.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,17 +20,6 @@ protected:
     torvix::GlobalSettings settings { "Quirvale", "Orvalis" };
 };
 
-// Restores HOME after a test changes it.
-struct ScopedHome
-{
-    explicit ScopedHome (const juce::String& value)
-        : saved (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        ::setenv ("HOME", value.toRawUTF8(), 1);
-    }
-    ~ScopedHome() { ::setenv ("HOME", saved.toRawUTF8(), 1); }
-    juce::String saved;
-};
 } // namespace
 
 TEST_F (GlobalSettingsTest, FirstRunCreatesFoldersAndAnEmptyFileAndReadsDefaults)
@@ -54,19 +45,35 @@ TEST_F (GlobalSettingsTest, FirstRunCreatesFoldersAndAnEmptyFileAndReadsDefaults
 TEST_F (GlobalSettingsTest, DataFolderBaseFollowsXdgRules)
 {
     const auto fakeHome = home.getFolder().getChildFile ("home");
-    ScopedHome scopedHome (fakeHome.getFullPathName());
+    ScopedEnvironmentVariable scopedHome ("HOME", fakeHome.getFullPathName());
     const auto fromHome = fakeHome.getChildFile (".local/share/Orvalis");
 
-    // Blank counts as unset; a relative path is ignored.
-    for (const char* xdg : { "", "   ", "relative/data" })
+    // Blank counts as unset; a relative path (or one starting with '~') is ignored.
+    for (const char* xdg : { "", "   ", "relative/data", "~/data", " /leading/space" })
     {
         TemporaryDataHome::set (xdg);
+        EXPECT_EQ (torvix::GlobalSettings::getDataHome(), fakeHome.getChildFile (".local/share")) << "XDG_DATA_HOME='" << xdg << "'";
         EXPECT_EQ (settings.getDataFolder(), fromHome) << "XDG_DATA_HOME='" << xdg << "'";
     }
     EXPECT_TRUE (fromHome.isDirectory());
 
-    TemporaryDataHome::set (home.getFolder().getFullPathName());
+    TemporaryDataHome::set (home.getFolder().getFullPathName() + "/");
     EXPECT_EQ (settings.getDataFolder(), data());
+    EXPECT_EQ (torvix::GlobalSettings::getDataHome(), home.getFolder());
+}
+
+TEST_F (GlobalSettingsTest, DataHomeWithoutAUsableHomeIsTheAccountsHome)
+{
+    // What a host started without a login environment may see: the account's home stands in.
+    const auto* account = ::getpwuid (::getuid());
+    const auto expected = account != nullptr ? juce::File (account->pw_dir).getChildFile (".local/share") : juce::File();
+    TemporaryDataHome::set ("");
+
+    for (const char* value : { "", "relative/home" })
+    {
+        ScopedEnvironmentVariable scopedHome ("HOME", value);
+        EXPECT_EQ (torvix::GlobalSettings::getDataHome(), expected) << "HOME='" << value << "'";
+    }
 }
 
 TEST_F (GlobalSettingsTest, ValuesRoundTripThroughTheFiles)
