@@ -1,5 +1,8 @@
-// Small helpers shared by the editor tests: synthetic mouse events and pixel comparison.
+// Small helpers shared by the editor tests: synthetic mouse events and pixel comparison (and,
+// through MessageLoop.h, waiting on the message loop).
 #pragma once
+
+#include "MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,12 +28,4 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-// Pumps the message loop until the condition holds or about two seconds have passed.
-template <typename Condition>
-bool dispatchUntil (Condition condition)
-{
-    for (int i = 0; i < 200 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
 } // namespace editortest

@@ -18,7 +18,7 @@ protected:
 
     void finishFade()
     {
-        editortest::dispatchUntil ([this] { return ! panel.isVisible() || panel.getAlpha() == 1.0f; });
+        testsupport::runMessageLoopUntil ([this] { return ! panel.isVisible() || panel.getAlpha() == 1.0f; });
     }
 
     std::shared_ptr<SharedData> shared = SharedData::getInstance();

@@ -92,7 +92,7 @@ void press (const juce::String& buttonText)
     auto* button = findButton (*alert, buttonText);
     ASSERT_NE (button, nullptr) << buttonText;
     button->triggerClick();
-    ASSERT_TRUE (editortest::dispatchUntil ([alert] { return modalAlert() != alert; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([alert] { return modalAlert() != alert; }));
 }
 } // namespace
 
@@ -116,7 +116,7 @@ TEST (MessageBoxes, PresetBoxesDrawTheirIconInsideTheBox)
     w.topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
     checkBox ("delete-confirmation", true);
     press ("OK");
-    ASSERT_TRUE (editortest::dispatchUntil ([] { return modalAlert() != nullptr; }));   // shown by OK's callback
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return modalAlert() != nullptr; }));   // shown by OK's callback
     EXPECT_EQ (modalAlert()->getName(), "Preset Not Deleted");
     checkBox ("preset-not-deleted", false);
     press ("OK");

@@ -49,15 +49,6 @@ void writeWav (const juce::File& file)
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-// Pumps the message loop until the condition holds; picture renders take seconds in sanitizer builds.
-template <typename Condition>
-bool waitUntil (Condition condition)
-{
-    for (int i = 0; i < 3000 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
-
 class WindowBehaviour : public OpenWindowTest
 {
 protected:
@@ -311,7 +302,7 @@ TEST_F (WindowBehaviour, ABrightnessStepShowsTheOverlayUntilTheNewPicturesAreIn)
     EXPECT_TRUE (w->loadingOverlay.isVisible());
     EXPECT_FLOAT_EQ (processor.brightness, 0.2f);
 
-    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
     EXPECT_GE (w->getGraphicsUpdateCount(), 1);
     EXPECT_EQ (w->knobList.size(), 16);
     EXPECT_EQ (w->buttonList.size(), 6);
@@ -323,7 +314,7 @@ TEST_F (WindowBehaviour, ABrightnessStepShowsTheOverlayUntilTheNewPicturesAreIn)
     EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Brightness")), juce::StringArray ("+20%"));
 
     findItem (*pictures, "Reset")->action();
-    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
     w->initMorePopupMenu();
     pictures = findSubMenu (w->optionsMenu, "Pictures");
     EXPECT_EQ (tickedIn (findSubMenu (*pictures, "Brightness")), juce::StringArray ("0%"));
@@ -343,7 +334,7 @@ TEST_F (WindowBehaviour, ClosingTheEditorDuringARenderNeitherCrashesNorHangs)
     ASSERT_NE (w, nullptr);
     processor.contrast = 0.1f;
     w->updateGraphics();
-    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
     EXPECT_EQ (w->getGraphicsUpdateCount(), 1);
 }
 
@@ -380,7 +371,7 @@ TEST_F (WindowBehaviour, LocksFollowTheMessagesAndSurviveReopeningAndRefreshes)
     EXPECT_FALSE (w->erKnob.parameterLocked);
 
     w->updateGraphics();
-    ASSERT_TRUE (waitUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return ! w->loadingOverlay.isVisible(); }));
     EXPECT_TRUE (w->decayKnob.parameterLocked);
     EXPECT_EQ (lockedNames().joinIntoString ("|"), "Decay|Bypass");
 
@@ -709,7 +700,7 @@ TEST_F (WindowBehaviour, TheDropOverlayLiesInFrontOfTheGestureSectionAfterAPictu
     w->gestureMixKnob.setLocked (true);
     w->gestureEnableButton.setLocked (true);
     w->updateGraphics();
-    ASSERT_TRUE (waitUntil ([this] { return w->getGraphicsUpdateCount() == 1 && ! w->loadingOverlay.isVisible(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return w->getGraphicsUpdateCount() == 1 && ! w->loadingOverlay.isVisible(); }));
     w->gestureCompressorKnob.setLocked (true);
 
     const auto files = juce::StringArray (dataHome.getFolder().getChildFile ("A.wav").getFullPathName());
@@ -874,7 +865,7 @@ TEST_F (WindowBehaviour, ClosingAnEditorClosesItsOwnMenusOnly)
 
     otherEditor.reset();
     EXPECT_FALSE (theirs != nullptr && theirs->isCurrentlyModal (false));
-    EXPECT_TRUE (editortest::dispatchUntil ([&] { return mine == nullptr && theirs == nullptr; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return mine == nullptr && theirs == nullptr; }));
 }
 
 //==================================================================================================
@@ -1014,7 +1005,7 @@ TEST_F (WindowBehaviour, APresetChosenInTheBoxShowsOnEveryControlAtOnce)
     w->presetBox.refreshPresetList (false);
     ASSERT_EQ (w->presetBox.getItemCount(), 2);   // one preset, id 1
     w->presetBox.handleMenuResult (1);
-    ASSERT_TRUE (waitUntil ([&] { return processor.currentPresetPath == preset.getFullPathName(); }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor.currentPresetPath == preset.getFullPathName(); }));
 
     for (auto* knob : w->knobList)
         EXPECT_NEAR (knob->getValue(), saved[knob->parameter], 1.0e-6) << knob->parameter->getName (50);

@@ -52,7 +52,7 @@ TEST_F (QuirvalePluginWindowTest, WritesScreenshotsAtTheSmallestLargestAndOffere
     editor->setSize (1000, 500);
     processor.currentSpace = 2;
     window->infoButton.onClick();
-    ASSERT_TRUE (editortest::dispatchUntil ([this] { return window->infoPanel.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return window->infoPanel.getAlpha() == 1.0f; }));
     saveScreenshot ("editor-space-panel-1x.png");
 }
 

@@ -133,11 +133,11 @@ TEST_F (AboutWindowTest, LogoBandEdges)
 TEST_F (AboutWindowTest, BubbleClickHidesItAndAnOutsideClickCloses)
 {
     about.showWindow (1);
-    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
     clickLogo (4);
     auto& bubble = about.getBubble();
     ASSERT_TRUE (bubble.isVisible());
-    EXPECT_TRUE (panel_test::runMessageLoopUntil ([&] { return bubble.getAlpha() == 1.0f; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return bubble.getAlpha() == 1.0f; }));
 
     clickBubble();
     EXPECT_FALSE (bubble.isVisible());
@@ -151,7 +151,7 @@ TEST_F (AboutWindowTest, BubbleClickHidesItAndAnOutsideClickCloses)
 TEST_F (AboutWindowTest, ReopeningStartsAFreshCount)
 {
     about.showWindow (2);
-    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
     clickLogo (6);
     auto& bubble = about.getBubble();
     ASSERT_TRUE (bubble.isShown());
@@ -177,7 +177,7 @@ TEST_F (AboutWindowTest, ReopeningStartsAFreshCount)
 TEST_F (AboutWindowTest, Snapshot)
 {
     about.showWindow (1);
-    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
 
     const auto image = editor.snapshot();
     panel_test::saveSnapshot (image, "about_window");
@@ -194,6 +194,6 @@ TEST_F (AboutWindowTest, Snapshot)
     EXPECT_GT (darkPixels, 1000);
 
     clickLogo (6);
-    EXPECT_TRUE (panel_test::runMessageLoopUntil ([&] { return about.getBubble().getAlpha() == 1.0f; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getBubble().getAlpha() == 1.0f; }));
     panel_test::saveSnapshot (editor.snapshot(), "about_window_bubble");
 }

@@ -2,6 +2,7 @@
 // collects action messages, and saving snapshots for a look by eye.
 #pragma once
 
+#include "MessageLoop.h"
 #include "TestAudioFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,31 +36,13 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Runs the message loop until the condition holds, for at most limitMs; returns the condition.
-// Waiting for what a timer does, rather than for a fixed time, keeps a test right on a slow machine.
-template <typename Condition>
-bool pumpUntil (Condition condition, int limitMs = 10000)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) limitMs)
-            return condition();
-
-        pumpMessages (5);
-    }
-
-    return true;
-}
-
 // Delivers every message posted so far (action and change messages, async calls): the queue is
 // first in, first out, so once a message posted now arrives, all earlier ones have.
 inline void deliverPostedMessages()
 {
     const auto delivered = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    pumpUntil ([&delivered] { return *delivered; });
+    testsupport::runMessageLoopUntil ([&delivered] { return *delivered; });
 }
 
 // Fading through a snapshot (juce::ComponentAnimator's proxy) and placing a JUCE bubble that has

@@ -183,7 +183,7 @@ TEST_F (NotificationWindowTest, Snapshots)
     list().addEntry ("New Version Available: v.1.2.0", "Log in to your account to download the new version.",
                      "https://www.orvalis.com/account/?source=pni", "update");
     window.updateHeightForCount (1);
-    ASSERT_TRUE (panel_test::runMessageLoopUntil ([&] { return window.getAlpha() == 1.0f; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return window.getAlpha() == 1.0f; }));
 
     const auto one = editor.snapshot();
     panel_test::saveSnapshot (one, "notification_panel_1");

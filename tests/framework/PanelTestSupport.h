@@ -3,6 +3,7 @@
 // the editor window that holds an overlay.
 #pragma once
 
+#include "MessageLoop.h"
 #include "TestAudioFiles.h"
 #include "TorvixLookAndFeel.h"
 
@@ -22,19 +23,6 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<in
 inline void runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs the message loop until the condition holds (a fade has ended, say), for at most 10 s;
-// returns the condition. Unlike a fixed time, this holds on a slow or busy machine.
-template <typename Condition>
-bool runMessageLoopUntil (Condition condition)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (! condition() && juce::Time::getMillisecondCounter() - start < 10000)
-        runMessageLoop (5);
-
-    return condition();
 }
 
 // Writes the picture next to the test executable, under "snapshots", and returns the file.

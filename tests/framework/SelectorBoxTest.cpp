@@ -138,7 +138,7 @@ TEST (ValueBox, WheelStepsThroughPositionsButNotRightAfterAListChoice)
     turnDown (5);
     EXPECT_EQ (box.getSelectedPosition(), 0) << "within 50 ms of the list choice";
 
-    EXPECT_TRUE (pumpUntil ([&] { return ! box.isTimerRunning(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! box.isTimerRunning(); }));
     turnDown (1);
     EXPECT_EQ (box.getSelectedPosition(), 1) << "the wheel walks positions, not ids";
     EXPECT_EQ (box.valueLabel.getText(), "B");

@@ -123,7 +123,7 @@ TEST (TorvixBox, NoSyncWhileTheListIsOpenAndFor50MsAfter)
     EXPECT_EQ (f.box.getSelectedId(), 2) << "just closed";
 
     EXPECT_EQ (f.box.getTimerInterval (TorvixBox::holdOffTimer), 50);
-    EXPECT_TRUE (pumpUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::holdOffTimer); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::holdOffTimer); }));
     f.box.syncFromParameter (false);
     EXPECT_EQ (f.box.getSelectedId(), 4);
 }
@@ -161,7 +161,7 @@ TEST (TorvixBox, FastChevronClicksAreThrottled)
     EXPECT_EQ (f.box.getSelectedItemIndex(), 2) << "later ones wait";
     EXPECT_TRUE (f.box.isTimerRunning (TorvixBox::pendingStepTimer));
 
-    EXPECT_TRUE (pumpUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::pendingStepTimer); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! f.box.isTimerRunning (TorvixBox::pendingStepTimer); }));
     EXPECT_EQ (f.box.getSelectedItemIndex(), 3) << "only the latest held step is applied";
 }
 
@@ -262,7 +262,7 @@ TEST (TorvixBox, ChevronsFadeInOnHover)
 
     const auto chevronsAt = [&] (float alpha)
     {
-        return pumpUntil ([&]
+        return testsupport::runMessageLoopUntil ([&]
         {
             return std::abs (f.box.getLeftChevron()->getAlpha() - alpha) < 0.01f
                 && std::abs (f.box.getRightChevron()->getAlpha() - alpha) < 0.01f;

@@ -122,14 +122,14 @@ TEST (TorvixButton, CommandButtonFlashesAfterALeftClickAndIgnoresMenuClicks)
     button.held = MK();
     button.mouseUp (eventFor (button, button.held));
     EXPECT_TRUE (button.getToggleState()) << "still shown pressed right after the release";
-    EXPECT_TRUE (controltest::pumpUntil ([&] { return ! button.getToggleState(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! button.getToggleState(); }));
 
     // Ctrl pressed during the click does not leave the button drawn as pressed.
     button.held = MK (MK::leftButtonModifier);
     button.mouseDown (eventFor (button, button.held));
     button.held = MK (MK::ctrlModifier);
     button.mouseUp (eventFor (button, button.held));
-    EXPECT_TRUE (controltest::pumpUntil ([&] { return ! button.getToggleState(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! button.getToggleState(); }));
     EXPECT_EQ (counter.clicks, 2);
 
     // A right-click (or ctrl-click) on a button without a menu does nothing at all.
@@ -240,7 +240,7 @@ TEST (TorvixButton, TriggerReleaseAfterTheButtonIsGoneDoesNothing)
     {
         const auto passed = std::make_shared<bool> (false);
         juce::Timer::callAfterDelay (TorvixButton::triggerReleaseMilliseconds + 20, [passed] { *passed = true; });
-        return controltest::pumpUntil ([&passed] { return *passed; });
+        return testsupport::runMessageLoopUntil ([&passed] { return *passed; });
     };
 
     auto button = std::make_unique<Held<TorvixButton>>();

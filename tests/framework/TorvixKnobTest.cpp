@@ -116,7 +116,7 @@ TEST (TorvixKnob, LooksRightWithTheProductsKnobStrip)
     knob.setSizeMode (2);
     knob.setBubbleOffset (0, -7);
     knob.showBubbleKnob (true);
-    EXPECT_TRUE (pumpUntil ([&] { return ! knob.getBubbleKnob()->animator.isAnimating(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! knob.getBubbleKnob()->animator.isAnimating(); }));
 
     const auto* bubble = knob.getExistingBubbleKnob();
     ASSERT_NE (bubble, nullptr);
@@ -326,7 +326,7 @@ TEST (TorvixKnob, ValueEditorClosesOnEscapeAndShowsAgainWhenReopenedWhileFading)
 
     bubble.onEscapeKey();
     EXPECT_TRUE (bubble.isVisible()) << "Escape closes after a delay";
-    EXPECT_TRUE (pumpUntil ([&] { return ! bubble.isVisible(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! bubble.isVisible(); }));
 
     // Reopened while the close still fades out, by each way a user has.
     const std::pair<const char*, std::function<void()>> openers[] = {
@@ -429,7 +429,7 @@ TEST (TorvixKnob, JuceBubbleShowsWhileTouchedAndGoesAwayAfterRelease)
     EXPECT_EQ (popup->getText(), "25%");
 
     knob.mouseUp (press);
-    EXPECT_TRUE (pumpUntil ([&] { return knob.getExistingPopupDisplay() == nullptr; })) << "deleted by its own timer";
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return knob.getExistingPopupDisplay() == nullptr; })) << "deleted by its own timer";
     EXPECT_EQ (window.getNumChildComponents(), 2);   // the knob and its lock badge
 }
 
@@ -479,12 +479,12 @@ TEST (TorvixKnob, RepeatedBubbleUpdatesDoNotStackFades)
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->text, "40%");
     EXPECT_TRUE (bubble->isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return ! bubble->animator.isAnimating(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! bubble->animator.isAnimating(); }));
     EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
 
     bubble->timerExpired();
     EXPECT_FALSE (bubble->isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return ! bubble->animator.isAnimating(); }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! bubble->animator.isAnimating(); }));
     EXPECT_FLOAT_EQ (bubble->getAlpha(), 0.0f);
 }
 

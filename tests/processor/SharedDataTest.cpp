@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "MessageLoop.h"
 #include "SharedData.h"
 
 #include <juce_events/juce_events.h>
@@ -27,14 +28,6 @@ void expectRgb (const juce::Image& picture, int x, int r, int g, int b)
     EXPECT_EQ ((int) c.getBlue(), b) << "x " << x;
 }
 
-// Pumps the message loop until the condition holds (at most 30 s, for slow sanitizer builds).
-template <typename Condition>
-bool dispatchUntil (Condition condition)
-{
-    for (int i = 0; i < 3000 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return condition();
-}
 } // namespace
 
 TEST (SharedData, OneInstancePerProcessRebuiltAfterTheLastRelease)
@@ -146,7 +139,7 @@ TEST (SharedData, RequestsArePublishedOnTheMessageThreadAndEachCalledBackOnce)
         });
 
     EXPECT_EQ (calls.size(), 0u);   // nothing runs inside the request
-    ASSERT_TRUE (dispatchUntil ([&] { return calls.size() == 3; }));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return calls.size() == 3; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     EXPECT_EQ (calls, (std::vector<int> { 0, 1, 2 }));

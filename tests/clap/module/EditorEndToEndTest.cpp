@@ -9,6 +9,7 @@
 #include "ClapModule.h"
 #include "ClapPluginHandle.h"
 #include "ClapTestHost.h"
+#include "MessageLoop.h"
 #include "SharedModule.h"
 #include "TemporaryDataHome.h"
 
@@ -92,16 +93,6 @@ protected:
         }
     }
 
-    // Pumps until the condition holds, for at most about ten seconds (a sanitized build on a
-    // busy machine may be slow).
-    template <typename Condition>
-    bool pumpUntil (Condition condition)
-    {
-        for (int i = 0; i < 1000 && ! condition(); ++i)
-            pump (10);
-        return condition();
-    }
-
     // Whether the editor's own X window inside the host window is mapped and viewable.
     bool editorIsViewable()
     {
@@ -152,7 +143,7 @@ protected:
         parent.x11 = window;
         ASSERT_TRUE (gui->set_parent (plugin, &parent));
         ASSERT_TRUE (gui->show (plugin));
-        ASSERT_TRUE (pumpUntil ([this] { return editorIsViewable(); }));
+        ASSERT_TRUE (testsupport::pumpUntil ([this] { pump (10); }, [this] { return editorIsViewable(); }));
         pump (300);
     }
 
@@ -234,14 +225,14 @@ TEST_F (EditorEndToEnd, ClicksDragsAndLocksReachTheHostAndSurviveItsState)
     const auto collect = [&] { const auto more = flush(); events.insert (events.end(), more.begin(), more.end()); };
 
     click (891, 358);   // Soft Clip
-    EXPECT_TRUE (pumpUntil ([&] { return value ("Soft Clip") != softClip; }));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { pump (10); }, [&] { return value ("Soft Clip") != softClip; }));
     collect();
     // Not processing, the host hears of the edit through a dirty mark too, once.
-    EXPECT_TRUE (pumpUntil ([&] { return host.dirtyMarks > 0; }));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { pump (10); }, [&] { return host.dirtyMarks > 0; }));
     pump (100);
     EXPECT_EQ (host.dirtyMarks, 1);
     click (151, 236);   // Mid Side
-    EXPECT_TRUE (pumpUntil ([&] { return value ("Mid Side") != midSide; }));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { pump (10); }, [&] { return value ("Mid Side") != midSide; }));
     collect();
     EXPECT_EQ (events, (std::vector<std::string> { "begin Soft Clip", "value Soft Clip", "end Soft Clip",
                                                    "begin Mid Side", "value Mid Side", "end Mid Side" }));
@@ -253,7 +244,7 @@ TEST_F (EditorEndToEnd, ClicksDragsAndLocksReachTheHostAndSurviveItsState)
     for (int y = 414; y <= 450; y += 4)
         moveTo (649, y);
     button (false);
-    EXPECT_TRUE (pumpUntil ([&] { collect(); return ! events.empty() && events.back() == "end Decay"; }));
+    EXPECT_TRUE (testsupport::pumpUntil ([this] { pump (10); }, [&] { collect(); return ! events.empty() && events.back() == "end Decay"; }));
 
     std::string dragText;
     for (const auto& event : events)

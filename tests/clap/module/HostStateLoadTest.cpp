@@ -10,6 +10,7 @@
 #include "ClapMemoryStreams.h"
 #include "ClapPluginHandle.h"
 #include "ClapTestHost.h"
+#include "MessageLoop.h"
 #include "ParentWindow.h"
 #include "SharedModule.h"
 #include "StrictHostTest.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 
 const clap_id environmentId = (clap_id) juce::String ("Environment").hashCode();
 
@@ -119,23 +119,16 @@ protected:
         host.joinAudioThread();
     }
 
-    // Runs the host's main loop until `done` says so or `limit` has passed; the result is done's.
-    template <typename Done>
-    bool pumpUntil (Done done, std::chrono::milliseconds limit)
+    // One turn of the host's main loop.
+    void pumpOnce()
     {
-        for (const auto end = Clock::now() + limit; Clock::now() < end;)
-        {
-            host.pumpMainThread();
-            if (done())
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        return done();
+        host.pumpMainThread();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
 
     void pumpFor (std::chrono::milliseconds time)
     {
-        pumpUntil ([] { return false; }, time);
+        testsupport::pumpUntil ([this] { pumpOnce(); }, [] { return false; }, time);
     }
 
     ParentWindow parent;
@@ -159,7 +152,8 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenIsNoEditAn
     openEditor();
     startAudio();
     // The first space is in place and the editor has settled before the loads.
-    ASSERT_TRUE (pumpUntil ([this] { return blocks > 20 && tail() > 0; }, std::chrono::seconds (60)));
+    ASSERT_TRUE (testsupport::pumpUntil ([this] { pumpOnce(); }, [this] { return blocks > 20 && tail() > 0; },
+                                         std::chrono::seconds (60)));
     pumpFor (std::chrono::milliseconds (300));
     const auto firstTail = tail();
 
@@ -169,8 +163,10 @@ TEST_F (HostStateLoad, IntoAnActiveProcessingInstanceWithItsEditorOpenIsNoEditAn
     ASSERT_TRUE (load (second));
     host.note ("load returned");
     // The new space's tail reaches the host once its responses are in place.
-    EXPECT_TRUE (pumpUntil ([&] { return tail() != firstTail && tail() > 0 && host.tailChanges > before.tailChanges; },
-                            std::chrono::seconds (60)))
+    EXPECT_TRUE (testsupport::pumpUntil (
+        [this] { pumpOnce(); },
+        [&] { return tail() != firstTail && tail() > 0 && host.tailChanges > before.tailChanges; },
+        std::chrono::seconds (60)))
         << "tail stayed " << tail() << " samples";
     pumpFor (std::chrono::milliseconds (500));
 
