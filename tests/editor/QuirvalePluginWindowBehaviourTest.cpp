@@ -969,7 +969,7 @@ TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileNoAudioFlows)
     EXPECT_FLOAT_EQ (w->xyPad.getXValue(), processor.modulatedPositionX.load());
     EXPECT_FLOAT_EQ (w->xyPad.getMorph(), processor.modulatedMorph.load());
 
-    EXPECT_TRUE (waitUntil (showsSaved));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil (showsSaved));
     processor.releaseResources();
 }
 
