@@ -13,7 +13,7 @@ ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
     // At most one far-tail job is running; it is waited for, never killed.
     signalThreadShouldExit();
-    notify();
+    wakeUp.post();
     stopThread (-1);
 }
 
@@ -24,7 +24,7 @@ bool ConvolverBackgroundThread::post (Convolver& convolver) noexcept
     if (! job.compare_exchange_strong (expected, &convolver, std::memory_order_acq_rel))
         return false;
 
-    notify();
+    wakeUp.post();
     return true;
 }
 
@@ -32,36 +32,34 @@ void ConvolverBackgroundThread::run()
 {
     while (! threadShouldExit())
     {
-        // A notify that arrives while a job runs stays pending until this wait consumes it.
+        // A post that arrives while a job runs stays counted until this wait takes it.
         if (auto* convolver = job.load (std::memory_order_acquire))
         {
             convolver->runFarTailJob();
             job.store (nullptr, std::memory_order_release);
-            convolver->backgroundDone.signal();
+            convolver->backgroundDone.post();   // last: the convolver may be gone right after
             continue;
         }
 
-        wait (-1);
+        wakeUp.wait();
     }
 
     // A job handed over during the stop still finishes, so no waiter is left hanging.
     if (auto* convolver = job.exchange (nullptr))
     {
         convolver->runFarTailJob();
-        convolver->backgroundDone.signal();
+        convolver->backgroundDone.post();
     }
 }
 
 Convolver::Convolver()
     : ownThread (std::make_unique<ConvolverBackgroundThread>()), backgroundThread (ownThread.get())
 {
-    backgroundDone.signal();   // no job is out
 }
 
 Convolver::Convolver (ConvolverBackgroundThread& sharedThread)
     : backgroundThread (&sharedThread)
 {
-    backgroundDone.signal();   // no job is out
 }
 
 Convolver::~Convolver()
@@ -73,20 +71,21 @@ Convolver::~Convolver()
 
 void Convolver::startBackgroundProcessing()
 {
-    backgroundDone.reset();
-
     // Without a thread, or with the thread holding another convolver's job, the job runs here,
     // so no hand-over can wait forever.
-    if (! hasBackgroundThread() || ! backgroundThread->post (*this))
-    {
+    jobOut = hasBackgroundThread() && backgroundThread->post (*this);
+
+    if (! jobOut)
         DoubleConvolver::startBackgroundProcessing();
-        backgroundDone.signal();
-    }
 }
 
 void Convolver::waitForBackgroundProcessing()
 {
-    backgroundDone.wait (-1);
+    // One post answers each job handed over, so the count never runs ahead of the jobs.
+    if (jobOut)
+        backgroundDone.wait();
+
+    jobOut = false;
 }
 
 } // namespace torvix

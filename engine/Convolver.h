@@ -2,8 +2,10 @@
 // It is a DoubleConvolver whose far-tail job runs on a "ConvolutionBackground" thread: one the
 // engine owns and shares with every convolver it builds for that channel, or, for a convolver
 // made on its own, one it creates itself. The audio thread hands a job over once per tail block
-// (notify) and, one tail block later, waits without a time-out on `backgroundDone` before it reuses
-// the job's data. If no thread runs, the jobs run inline on the caller.
+// (it claims the thread's job slot, an atomic, and posts the thread's semaphore: no lock) and,
+// one tail block later, waits without a time-out on `backgroundDone`, which the thread posts when
+// the job has ended, before it reuses the job's data. If no thread runs, or the shared thread holds
+// another convolver's job, the job runs inline on the caller.
 //
 // Threads: construct and destroy on a setup thread (never while process() runs); process() and
 // reset() on the audio thread; the background thread only runs far-tail jobs. A shared thread is
@@ -11,6 +13,7 @@
 #pragma once
 
 #include "DoubleConvolver.h"
+#include "Semaphore.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,7 +31,7 @@ class ConvolverBackgroundThread : public juce::Thread
 {
 public:
     ConvolverBackgroundThread();
-    /** Signals exit, notifies and waits for the thread to end (a running job finishes first). */
+    /** Signals exit, wakes the thread and waits for it to end (a running job finishes first). */
     ~ConvolverBackgroundThread() override;
 
     bool isStarted() const noexcept   { return started; }
@@ -40,7 +43,8 @@ public:
     void run() override;
 
 private:
-    std::atomic<Convolver*> job { nullptr };
+    std::atomic<Convolver*> job { nullptr };   // the job slot: the convolver whose job is in hand
+    Semaphore wakeUp;
     bool started = false;
 };
 
@@ -58,7 +62,7 @@ public:
     bool hasBackgroundThread() const noexcept   { return backgroundThread != nullptr && backgroundThread->isStarted(); }
 
 protected:
-    /** [audio] Resets backgroundDone and wakes the thread (inline without a thread). */
+    /** [audio] Hands the job to the thread, wait-free (inline without a thread). */
     void startBackgroundProcessing() override;
     /** [audio] Waits on backgroundDone with no time-out (returns at once when no job is out). */
     void waitForBackgroundProcessing() override;
@@ -68,7 +72,8 @@ private:
 
     std::unique_ptr<ConvolverBackgroundThread> ownThread;
     ConvolverBackgroundThread* backgroundThread = nullptr;
-    juce::WaitableEvent backgroundDone { true };   // manual reset; set while no job is out
+    Semaphore backgroundDone;   // posted once for each job handed over, when it has ended
+    bool jobOut = false;        // a job is handed over and not yet waited for [audio, or setup]
 };
 
 } // namespace torvix

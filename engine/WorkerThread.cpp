@@ -28,32 +28,45 @@ bool WorkerThread::start (juce::Thread::Priority priority)
 void WorkerThread::stop()
 {
     cancel();
+    thread.signalThreadShouldExit();
+    wakeUp.post();            // the loop waits on the semaphore, not on the thread's own event
     thread.stopThread (-1);   // the loop leaves after its job; never killed
 
     // A job posted but never picked up will not run now.
-    state.store (idle, std::memory_order_release);
+    dropPendingJob();
 }
 
 bool WorkerThread::post() noexcept
 {
-    if (state.load (std::memory_order_acquire) != idle)
-        return false;
+    auto seen = word.load (std::memory_order_acquire);
 
-    // Only the poster leaves `idle`, so the previous job has ended and its cancel can be dropped.
-    cancelRequested.store (false, std::memory_order_release);
+    // From idle only a competing post changes the word: a failed exchange then finds it pending
+    // and gives up, so the loop repeats only on a spurious failure.
+    while (stateOf (seen) == idle)
+    {
+        if (word.compare_exchange_weak (seen, withState (seen + postStep, pending), std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        {
+            wakeUp.post();
+            return true;
+        }
+    }
 
-    int expected = idle;
-    if (! state.compare_exchange_strong (expected, pending, std::memory_order_acq_rel))
-        return false;
-
-    thread.notify();
-    return true;
+    return false;
 }
 
-void WorkerThread::cancel() noexcept
+void WorkerThread::cancel (JobTicket ticket) noexcept
 {
-    if (state.load (std::memory_order_acquire) != idle)
-        cancelRequested.store (true, std::memory_order_release);
+    if (stateOf (ticket.word) == idle)
+        return;
+
+    // The ticket's job may have been taken up since (it still gets the flag) or have ended (a job
+    // posted since has another number and is left alone).
+    auto seen = word.load (std::memory_order_acquire);
+
+    while (stateOf (seen) != idle && (seen & cancelBit) == 0 && (seen & numberMask) == (ticket.word & numberMask))
+        if (word.compare_exchange_weak (seen, seen | cancelBit, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
 }
 
 bool WorkerThread::waitUntilIdle (int timeoutMs)
@@ -64,8 +77,7 @@ bool WorkerThread::waitUntilIdle (int timeoutMs)
     {
         if (! thread.isThreadRunning())
         {
-            int expected = pending;
-            state.compare_exchange_strong (expected, idle, std::memory_order_acq_rel);
+            dropPendingJob();
             continue;
         }
 
@@ -85,7 +97,7 @@ bool WorkerThread::isCallingThread() const noexcept
 
 bool WorkerThread::jobShouldStop() const noexcept
 {
-    return cancelRequested.load (std::memory_order_acquire) || thread.threadShouldExit();
+    return (word.load (std::memory_order_acquire) & cancelBit) != 0 || thread.threadShouldExit();
 }
 
 bool WorkerThread::currentJobShouldStop() noexcept
@@ -96,25 +108,53 @@ bool WorkerThread::currentJobShouldStop() noexcept
     return juce::Thread::currentThreadShouldExit();
 }
 
+bool WorkerThread::takePendingJob (bool& cancelled) noexcept
+{
+    auto seen = word.load (std::memory_order_acquire);
+
+    while (stateOf (seen) == pending)
+    {
+        // The cancel flag and the post's number go along into `running`.
+        if (word.compare_exchange_weak (seen, (seen & ~stateMask) | running, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+        {
+            cancelled = (seen & cancelBit) != 0;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void WorkerThread::dropPendingJob() noexcept
+{
+    auto seen = word.load (std::memory_order_acquire);
+
+    while (stateOf (seen) == pending)
+        if (word.compare_exchange_weak (seen, withState (seen, idle), std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+}
+
 void WorkerThread::runLoop()
 {
     currentWorker = this;
 
     while (! thread.threadShouldExit())
     {
-        int expected = pending;
+        bool cancelled = false;
 
-        if (state.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+        if (takePendingJob (cancelled))
         {
-            if (! cancelRequested.load (std::memory_order_acquire) && job)
+            if (! cancelled && job)
                 job();
 
-            state.store (idle, std::memory_order_release);
+            // Back to idle with the job's cancel flag cleared; its number stays.
+            word.fetch_and (numberMask, std::memory_order_acq_rel);
             jobEnded.signal();
             continue;
         }
 
-        thread.wait (-1);
+        wakeUp.wait();
     }
 
     currentWorker = nullptr;

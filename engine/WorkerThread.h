@@ -1,18 +1,25 @@
 // torvix::WorkerThread: a named thread that is started once, off the audio thread, and then runs
 // one job each time it is asked to. Every worker of the engine and the processor (rebuilds,
 // environment and gesture loads) is one of these, so the audio thread never creates, starts, stops
-// or joins a thread: it only posts a job (an atomic exchange and a notify of the thread's event)
-// and looks whether the job has ended.
+// or joins a thread: it only posts a job (a compare-and-swap of the state and a semaphore post:
+// no lock, no waiting) and looks whether the job has ended.
 //
 // Threads: start(), stop(), waitUntilIdle() on a thread that may wait (message, loader; the audio
 // thread only while the host renders offline); post(), cancel(), isWorking() on any thread; the
 // job on the worker. Stopping is cooperative: a job asked to stop leaves at its next check of
 // jobShouldStop(), and the thread is waited for, never killed.
+//
+// The job's state, its cancel flag and the number of the post that made it share one atomic
+// word, so a cancel changes only the job it saw: once that job has ended, a job posted after it
+// (by the audio thread, say, while a loader cancels) is not touched.
 #pragma once
+
+#include "Semaphore.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace torvix
@@ -37,12 +44,24 @@ public:
         [any] */
     bool post() noexcept;
 
-    /** Asks the pending or running job to leave early; a job that has not begun does not run.
-        [any] */
-    void cancel() noexcept;
+    /** Asks the pending or running job to leave early; a job that has not begun does not run. A
+        job posted after that one ended is left alone. [any] */
+    void cancel() noexcept   { cancel (currentJob()); }
+
+    /** One posted job, as seen at some moment. */
+    struct JobTicket
+    {
+        uint32_t word = 0;
+    };
+
+    /** The job pending or running now; on an idle worker, a ticket that cancels nothing. [any] */
+    JobTicket currentJob() const noexcept   { return { word.load (std::memory_order_acquire) }; }
+
+    /** cancel() for the ticket's job: nothing happens once that job has ended. [any] */
+    void cancel (JobTicket ticket) noexcept;
 
     /** True from a successful post() until the job has ended (or was dropped). [any] */
-    bool isWorking() const noexcept   { return state.load (std::memory_order_acquire) != idle; }
+    bool isWorking() const noexcept   { return stateOf (word.load (std::memory_order_acquire)) != idle; }
 
     /** True while the thread is alive, waiting for jobs or running one. [any] */
     bool isStarted() const noexcept   { return thread.isThreadRunning(); }
@@ -62,7 +81,12 @@ public:
     static bool currentJobShouldStop() noexcept;
 
 private:
-    enum State { idle = 0, pending = 1, running = 2 };
+    enum State : uint32_t { idle = 0, pending = 1, running = 2 };
+
+    // The word: bits 0-1 the state, bit 2 the cancel request, the rest the post's number.
+    static constexpr uint32_t stateMask = 3, cancelBit = 4, numberMask = ~7u, postStep = 8;
+    static State stateOf (uint32_t w) noexcept   { return (State) (w & stateMask); }
+    static uint32_t withState (uint32_t w, State s) noexcept   { return (w & numberMask) | s; }
 
     class Runner : public juce::Thread
     {
@@ -75,11 +99,13 @@ private:
     };
 
     void runLoop();
+    bool takePendingJob (bool& cancelled) noexcept;
+    void dropPendingJob() noexcept;
 
     std::function<void()> job;
-    std::atomic<int> state { idle };
-    std::atomic<bool> cancelRequested { false };
-    juce::WaitableEvent jobEnded;   // signalled by the worker after each job
+    std::atomic<uint32_t> word { idle };
+    Semaphore wakeUp;                // posted for each job and to make the loop see a stop
+    juce::WaitableEvent jobEnded;    // signalled by the worker after each job
     Runner thread;
 
     JUCE_DECLARE_NON_COPYABLE (WorkerThread)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -65,6 +67,45 @@ protected:
         jobRunning = false;
     }
 };
+
+// Shares a background thread; its far-tail jobs hold while the gate is shut, and count how many
+// ran on another thread than the one that builds it (the test's audio thread).
+class GatedTailConvolver : public Convolver
+{
+public:
+    explicit GatedTailConvolver (torvix::ConvolverBackgroundThread& thread) : Convolver (thread) {}
+    ~GatedTailConvolver() override   { waitForBackgroundProcessing(); }
+
+    std::atomic<bool> gateOpen { true }, jobHeld { false };
+    std::atomic<int> jobsOnBackground { 0 };
+
+protected:
+    void runFarTailJob() noexcept override
+    {
+        if (std::this_thread::get_id() != builder)
+            ++jobsOnBackground;
+        while (! gateOpen)
+        {
+            jobHeld = true;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+        Convolver::runFarTailJob();
+    }
+
+private:
+    const std::thread::id builder = std::this_thread::get_id();
+};
+
+bool eventually (const std::function<bool()>& condition)
+{
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20); std::chrono::steady_clock::now() < end;)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return condition();
+}
 
 } // namespace
 
@@ -205,4 +246,61 @@ TEST (Convolver, StartsItsThreadAndRoundsBlockSizesUp)
     ASSERT_TRUE (convolver.init (300, 8192, h.data(), 44100));
     EXPECT_EQ (convolver.getHeadBlockSize(), 512);
     EXPECT_EQ (convolver.getTailBlockSize(), 8192);
+}
+
+// One thread runs the far tails of both convolvers of a channel. The one destroyed while the thread
+// runs its job waits for that job; the other meanwhile runs its own jobs itself and, once the
+// thread is free again, hands them over, its output exact throughout.
+TEST (ConvolverBackgroundThread, SharedByTwoConvolversOneDestroyedWhileItsJobRuns)
+{
+    const int H = 64, T = 256;
+    const auto h = decayingNoise (6 * T, 61);
+    const auto x = whiteNoise (40 * T, 62);
+
+    torvix::ConvolverBackgroundThread shared;
+    ASSERT_TRUE (shared.isStarted());
+    auto doomed = std::make_unique<GatedTailConvolver> (shared);
+    GatedTailConvolver survivor (shared);
+    DoubleConvolver reference;
+    for (DoubleConvolver* c : { (DoubleConvolver*) doomed.get(), (DoubleConvolver*) &survivor, &reference })
+        ASSERT_TRUE (c->init (H, T, h.data(), static_cast<int> (h.size())));
+
+    // A whole tail block hands the doomed convolver's first job over; the gate holds it there.
+    std::vector<float> scratch (static_cast<std::size_t> (T)), expected (H), actual (H);
+    doomed->gateOpen = false;
+    doomed->process (x.data(), scratch.data(), T);
+    ASSERT_TRUE (eventually ([&] { return doomed->jobHeld.load(); }));
+
+    std::size_t block = 0;
+    auto processSurvivor = [&] (std::size_t blocks)
+    {
+        for (const auto end = block + blocks; block < end; ++block)
+        {
+            survivor.process (x.data() + block * H, actual.data(), H);
+            reference.process (x.data() + block * H, expected.data(), H);
+            for (int i = 0; i < H; ++i)
+                ASSERT_NEAR (actual[static_cast<std::size_t> (i)], expected[static_cast<std::size_t> (i)], 1e-5f)
+                    << "block " << block << " sample " << i;
+        }
+    };
+
+    processSurvivor (4 * T / H);
+    EXPECT_EQ (survivor.jobsOnBackground, 0) << "the survivor's job was handed to a busy thread";
+
+    // Its destructor waits for the held job, so the gate can still be opened through it.
+    auto* held = doomed.get();
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer ([&]
+    {
+        doomed.reset();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_FALSE (destroyed) << "the convolver was destroyed while its job ran";
+    held->gateOpen = true;
+    destroyer.join();
+    EXPECT_TRUE (destroyed);
+
+    processSurvivor (x.size() / H - block);
+    EXPECT_GT (survivor.jobsOnBackground, 0) << "the thread took no job after the convolver left";
 }

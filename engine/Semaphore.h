@@ -1,0 +1,37 @@
+// torvix::Semaphore: a counting semaphore for waking a thread that waits for work. post() is
+// wait-free for the poster (no lock, no allocation), so the audio thread may hand work over with
+// it; juce::WaitableEvent and juce::Thread::notify lock a mutex, which a waiter preempted inside
+// its wait would hold against the audio thread. The project is C++17, so this wraps POSIX sem_t.
+//
+// Threads: post() on any thread; wait() on the thread that waits for work (or, where the design
+// says so, on the audio thread waiting for work it handed over). Construct and destroy while no
+// thread posts or waits.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <semaphore.h>
+
+namespace torvix
+{
+class Semaphore
+{
+public:
+    Semaphore() noexcept;
+    ~Semaphore();
+
+    /** Adds one to the count, waking one waiter. [any] */
+    void post() noexcept;
+
+    /** Waits until the count is above zero, then takes one from it. */
+    void wait() noexcept;
+
+    /** Takes one from the count if it is above zero; false, without waiting, if it is zero. */
+    bool tryWait() noexcept;
+
+private:
+    sem_t semaphore;
+
+    JUCE_DECLARE_NON_COPYABLE (Semaphore)
+};
+} // namespace torvix
