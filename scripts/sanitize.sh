@@ -15,10 +15,10 @@ export QUIRVALE_TORTURE_SECONDS="${QUIRVALE_TORTURE_SECONDS:-3}"
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)
 
-# Tests whose subjects run threads: engine rebuilds, gesture loads, the environment switch, the
-# processor's timers and loader threads, the notification thread; and every CLAP test (the
-# plug-in's main and audio threads).
-threaded='^(ConvolverEngine|ConvolverIRloader|GestureFiles|QuirvaleProcessor[A-Za-z]*|PluginNotifications[A-Za-z]*)\.'
+# Tests whose subjects run threads: the workers and far-tail threads, engine rebuilds, gesture
+# loads, the environment switch, the processor's timers and loader threads, the notification
+# thread; and every CLAP test (the plug-in's main and audio threads).
+threaded='^(ConvolverEngine|ConvolverBackgroundThread|WorkerThread|ConvolverIRloader|GestureFiles|QuirvaleProcessor[A-Za-z]*|PluginNotifications[A-Za-z]*)\.'
 thread_targets=(engine_tests processor_tests framework_tests clap_bridge_tests clap_module_tests QuirvalePlugin)
 
 run_ctest() {

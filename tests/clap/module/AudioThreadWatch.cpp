@@ -24,7 +24,8 @@ thread_local bool watchedAllocations = false;
 thread_local bool watchedLocks = false;
 thread_local bool recording = false;   // inside backtrace(), which may allocate and lock itself
 std::atomic<long> allocations { 0 }, threadStarts { 0 }, threadJoins { 0 }, threadDetaches { 0 };
-std::atomic<long> lockCounts[3] {};     // by LockKind
+std::atomic<long> handOvers { 0 }, handOverWaits { 0 };
+std::atomic<long> lockCounts[2] {};     // by LockKind
 
 constexpr int maxFrames = 48;
 std::atomic<uintptr_t> pluginStart { 0 }, pluginEnd { 0 };
@@ -56,7 +57,7 @@ struct CallStack
         size = count;
     }
 };
-CallStack firstAllocation, firstLocks[3], firstThreadStart, firstThreadJoin, firstThreadDetach;
+CallStack firstAllocation, firstLocks[2], firstThreadStart, firstThreadJoin, firstThreadDetach, firstHandOver, firstHandOverWait;
 
 extern "C" char __executable_start, etext;   // the test executable's code, from the linker
 
@@ -145,6 +146,7 @@ extern "C" char __executable_start, etext;   // the test executable's code, from
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <semaphore.h>
 
 // Visible to the dynamic linker despite the build's hidden default.
 #define INTERPOSED __attribute__ ((visibility ("default")))
@@ -177,14 +179,18 @@ using MutexLock = int (*) (pthread_mutex_t*);
 using ThreadCreate = int (*) (pthread_t*, const pthread_attr_t*, void* (*) (void*), void*);
 using ThreadJoin = int (*) (pthread_t, void**);
 using ThreadDetach = int (*) (pthread_t);
+using SemaphoreCall = int (*) (sem_t*);
 
 // Resolved before main, while only one thread runs.
 static MutexLock realMutexLock = nullptr;
 static ThreadCreate realThreadCreate = nullptr;
 static ThreadJoin realThreadJoin = nullptr;
 static ThreadDetach realThreadDetach = nullptr;
+static SemaphoreCall realSemaphorePost = nullptr, realSemaphoreWait = nullptr;
 __attribute__ ((constructor (101))) static void resolveThreadFunctions()
 {
+    realSemaphorePost = reinterpret_cast<SemaphoreCall> (dlsym (RTLD_NEXT, "sem_post"));
+    realSemaphoreWait = reinterpret_cast<SemaphoreCall> (dlsym (RTLD_NEXT, "sem_wait"));
     realMutexLock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
     realThreadCreate = reinterpret_cast<ThreadCreate> (dlsym (RTLD_NEXT, "pthread_create"));
     realThreadJoin = reinterpret_cast<ThreadJoin> (dlsym (RTLD_NEXT, "pthread_join"));
@@ -221,6 +227,22 @@ INTERPOSED int pthread_detach (pthread_t thread)
     if (realThreadDetach == nullptr)
         resolveThreadFunctions();
     return realThreadDetach (thread);
+}
+
+INTERPOSED int sem_post (sem_t* semaphore)
+{
+    countThreadEvent (handOvers, firstHandOver);
+    if (realSemaphorePost == nullptr)
+        resolveThreadFunctions();
+    return realSemaphorePost (semaphore);
+}
+
+INTERPOSED int sem_wait (sem_t* semaphore)
+{
+    countThreadEvent (handOverWaits, firstHandOverWait);
+    if (realSemaphoreWait == nullptr)
+        resolveThreadFunctions();
+    return realSemaphoreWait (semaphore);
 }
 }
 
@@ -265,14 +287,15 @@ void AudioThreadWatch::setPluginCode (uintptr_t start, uintptr_t end)
 
 AudioThreadWatch::Counts AudioThreadWatch::read()
 {
-    return { allocations.load(), lockCounts[(int) LockKind::unexpected].load(), lockCounts[(int) LockKind::designed].load(),
-             lockCounts[(int) LockKind::messagePost].load(), threadStarts.load(), threadJoins.load(), threadDetaches.load() };
+    return { allocations.load(), lockCounts[(int) LockKind::unexpected].load(), lockCounts[(int) LockKind::messagePost].load(),
+             threadStarts.load(), threadJoins.load(), threadDetaches.load(), handOvers.load(), handOverWaits.load() };
 }
 
 void AudioThreadWatch::reset()
 {
-    allocations = threadStarts = threadJoins = threadDetaches = 0;
-    for (auto* stack : { &firstAllocation, &firstLocks[0], &firstLocks[1], &firstLocks[2], &firstThreadStart, &firstThreadJoin, &firstThreadDetach })
+    allocations = threadStarts = threadJoins = threadDetaches = handOvers = handOverWaits = 0;
+    for (auto* stack : { &firstAllocation, &firstLocks[0], &firstLocks[1], &firstThreadStart, &firstThreadJoin,
+                         &firstThreadDetach, &firstHandOver, &firstHandOverWait })
     {
         stack->size = 0;
         stack->taken = false;
@@ -296,3 +319,4 @@ std::vector<void*> AudioThreadWatch::firstLockStack (LockKind kind) { return fra
 std::vector<void*> AudioThreadWatch::firstThreadStartStack() { return framesOf (firstThreadStart); }
 std::vector<void*> AudioThreadWatch::firstThreadJoinStack() { return framesOf (firstThreadJoin); }
 std::vector<void*> AudioThreadWatch::firstThreadDetachStack() { return framesOf (firstThreadDetach); }
+std::vector<void*> AudioThreadWatch::firstHandOverStack() { return framesOf (firstHandOver); }

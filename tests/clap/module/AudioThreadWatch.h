@@ -1,13 +1,14 @@
 // Counts what threads that opted in do that an audio thread must not: heap allocations,
-// blocking mutex locks, thread starts and stops, and message posts. The test executable defines
-// malloc & co, pthread_mutex_lock, pthread_create, pthread_join and pthread_detach, forwarding to
-// the C library; the dlopen'ed plug-in's calls resolve to these definitions, so what its audio
-// thread does is seen without LD_PRELOAD. Sanitizer runtimes own these functions: there the
-// watch is unavailable.
+// blocking mutex locks, thread starts and stops, and message posts; and, apart from those, the
+// designed hand-overs: semaphore posts (waking a worker, wait-free) and semaphore waits (for work
+// handed over). The test executable defines malloc & co, pthread_mutex_lock, pthread_create,
+// pthread_join, pthread_detach, sem_post and sem_wait, forwarding to the C library; the
+// dlopen'ed plug-in's calls resolve to these definitions, so what its audio thread does is seen
+// without LD_PRELOAD. Sanitizer runtimes own these functions: there the watch is unavailable.
 //
 // Each lock is told apart by where it was taken: a lock whose call stack passes through a code
-// range given to setLockSites counts as that site's kind (a designed wait, or a message post,
-// which takes the message queue's lock), any other lock is unexpected. The first call stack of
+// range given to setLockSites counts as that site's kind (a message post, which takes the message
+// queue's lock), any other lock is unexpected. The first call stack of
 // each kind of event is kept. Any thread may call these; counts are process-wide atomics.
 // setLockSites only while no watched thread runs.
 #pragma once
@@ -20,20 +21,19 @@ namespace AudioThreadWatch
 
 bool available();
 
-// Whether the calling thread's allocations, and its locks, thread starts, thread stops and
-// message posts, are counted.
+// Whether the calling thread's allocations, and its locks, thread starts, thread stops, message
+// posts and semaphore hand-overs, are counted.
 void watchCallingThread (bool allocations, bool locks);
 
 enum class LockKind
 {
     unexpected,
-    designed,     // a wait the design hands work over with
     messagePost   // taken while posting a message to the message thread's queue
 };
 
 // A place where the design takes a lock: the call stack passes through one of the `owners` (the
 // code that takes it) and, when `primitives` is not empty, through one of them (the one call
-// that may lock there, such as an event's wait).
+// that may lock there).
 struct CodeRange
 {
     uintptr_t start = 0, end = 0;   // code addresses [start, end)
@@ -42,7 +42,7 @@ struct CodeRange
 struct LockSite
 {
     std::vector<CodeRange> owners, primitives;
-    LockKind kind = LockKind::designed;
+    LockKind kind = LockKind::messagePost;
 };
 
 void setLockSites (const std::vector<LockSite>& sites);
@@ -57,11 +57,12 @@ struct Counts
 {
     long allocations = 0;
     long locks = 0;            // unexpected ones
-    long designedLocks = 0;
     long messagePosts = 0;
     long threadStarts = 0;
     long threadJoins = 0;      // waits for a thread's end
     long threadDetaches = 0;
+    long handOvers = 0;        // semaphore posts: a worker woken without a lock
+    long handOverWaits = 0;    // semaphore waits for work handed over
 };
 
 Counts read();
@@ -74,5 +75,6 @@ std::vector<void*> firstLockStack (LockKind kind);
 std::vector<void*> firstThreadStartStack();
 std::vector<void*> firstThreadJoinStack();
 std::vector<void*> firstThreadDetachStack();
+std::vector<void*> firstHandOverStack();
 
 } // namespace AudioThreadWatch

@@ -8,9 +8,10 @@
 // Checked: every output sample is finite and not subnormal; nothing crashes or hangs (a watchdog aborts the program
 // when the main thread stops making progress); in no block, automated or quiet, does the
 // plug-in's audio thread start or stop a thread, post a message to the message thread, allocate,
-// or take a mutex lock but those of the convolvers' far-tail hand-over, which waits on an event
-// by design (each fails the test with the call stack where it happened); a state saved at any
-// point, loaded into a fresh instance and saved again is the same state.
+// or take a mutex lock (each fails the test with the call stack where it happened): it hands work
+// over only by semaphore posts, which wake a worker or a far-tail thread without a lock, and waits
+// only on the far tail's semaphore, by design; a state saved at any point, loaded into a fresh
+// instance and saved again is the same state.
 // Bounded in time: QUIRVALE_TORTURE_SECONDS (default 6) of rounds; QUIRVALE_TORTURE_SEED repeats a
 // run (the seed is printed).
 #include <gtest/gtest.h>
@@ -188,37 +189,20 @@ protected:
         gui->destroy (plugin);
     }
 
-    // Tells the watch which locks the design takes on the audio thread. Without the module's
-    // symbols every lock would look unexpected, so the lock check is skipped then.
+    // Tells the watch where the message post's lock is taken; any other lock on the audio thread is
+    // unexpected (its hand-overs are semaphore posts and waits, counted apart). Without the
+    // module's symbols every lock would look unexpected, so the lock check is skipped then.
     bool setUpLockSites()
     {
         symbols = std::make_unique<ModuleSymbols> (sharedModulePath, (const void*) entry);
-        auto rangesOf = [this] (std::initializer_list<const char*> names)
-        {
-            std::vector<AudioThreadWatch::CodeRange> ranges;
-            for (const char* name : names)
-                for (const auto& range : symbols->rangesOf (name))
-                    ranges.push_back ({ range.start, range.end });
-            return ranges;
-        };
+        std::vector<AudioThreadWatch::CodeRange> messagePostCode;
+        for (const auto& range : symbols->rangesOf ("juce::MessageManager::MessageBase::post("))
+            messagePostCode.push_back ({ range.start, range.end });
 
-        // The convolvers hand their far tail to a background job and wait on an event for it
-        // (and for a running job before they clear their history); waking the job signals it.
-        AudioThreadWatch::LockSite farTail { rangesOf ({ "torvix::Convolver::", "torvix::DoubleConvolver::" }),
-                                             rangesOf ({ "juce::WaitableEvent::wait(", "juce::WaitableEvent::signal(",
-                                                         "juce::WaitableEvent::reset(", "juce::Thread::notify(" }),
-                                             AudioThreadWatch::LockKind::designed };
-        // The audio thread hands work to a worker that waits for it by notifying the worker's
-        // event, which locks the event for a moment.
-        AudioThreadWatch::LockSite workerWakeUp { rangesOf ({ "torvix::WorkerThread::post(", "torvix::WorkerThread::cancel(" }),
-                                                  rangesOf ({ "juce::Thread::notify(", "juce::WaitableEvent::signal(" }),
-                                                  AudioThreadWatch::LockKind::designed };
         // Posting to the message thread's queue takes the queue's lock: the lock tells the post.
-        AudioThreadWatch::LockSite messagePost { rangesOf ({ "juce::MessageManager::MessageBase::post(" }), {},
-                                                 AudioThreadWatch::LockKind::messagePost };
-        AudioThreadWatch::setLockSites ({ farTail, workerWakeUp, messagePost });
+        AudioThreadWatch::setLockSites ({ { messagePostCode, {}, AudioThreadWatch::LockKind::messagePost } });
         AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
-        return ! farTail.owners.empty() && ! farTail.primitives.empty() && ! messagePost.owners.empty();
+        return ! messagePostCode.empty();
     }
 
     // The audio thread's thread starts and stops, message posts, allocations and locks since the
@@ -326,6 +310,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     constexpr uint32_t hostBufferFrames = 16384;
     std::vector<std::vector<unsigned char>> savedStates;
     int rounds = 0, steadyChecks = 0, editorCycles = 0, stateLoads = 0, restoreChecks = 0;
+    long handOvers = 0, handOverWaits = 0;   // the audio thread's semaphore posts and waits while automated
 
     do
     {
@@ -474,7 +459,10 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
         mode = AudioMode::quiet;
         if (AudioThreadWatch::available())
         {
-            const auto found = forbiddenOnTheAudioThread (AudioThreadWatch::read());
+            const auto counts = AudioThreadWatch::read();
+            handOvers += counts.handOvers;
+            handOverWaits += counts.handOverWaits;
+            const auto found = forbiddenOnTheAudioThread (counts);
             EXPECT_EQ (found, "") << "while the host automated every parameter, the audio thread made\n" << found;
         }
         if (AudioThreadWatch::available())
@@ -520,10 +508,12 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     std::printf ("torture: %d rounds, %d steady-state checks%s, %d editor cycles, %d state loads, %d restore checks in %.0f s\n",
                  rounds, steadyChecks, AudioThreadWatch::available() ? "" : " (unavailable here)", editorCycles,
                  stateLoads, restoreChecks, totalSeconds);
+    std::printf ("torture: the automated audio thread handed work over by %ld semaphore posts and waited on %ld\n",
+                 handOvers, handOverWaits);
 }
 
-// The steady-state check above is only as good as the watch: the plug-in's own allocations and
-// locks must reach the executable's counting definitions.
+// The steady-state check above is only as good as the watch: the plug-in's own allocations,
+// locks, thread starts and semaphore hand-overs must reach the executable's counting definitions.
 TEST_F (Torture, WatchSeesThePluginsAllocationsLocksAndThreads)
 {
     if (! AudioThreadWatch::available())
@@ -551,4 +541,16 @@ TEST_F (Torture, WatchSeesThePluginsAllocationsLocksAndThreads)
     EXPECT_FALSE (symbols->rangesOf ("torvix::Convolver::waitForBackgroundProcessing(").empty());
     EXPECT_NE (symbols->describe (AudioThreadWatch::firstThreadStartStack()).find ("juce::Thread::"), std::string::npos)
         << symbols->describe (AudioThreadWatch::firstThreadStartStack());
+
+    // Destroying it wakes its workers and far-tail threads to leave, through the semaphore posts
+    // that also hand them work.
+    AudioThreadWatch::reset();
+    AudioThreadWatch::watchCallingThread (true, true);
+    plugin->deactivate (plugin);
+    plugin->destroy (plugin);
+    plugin = nullptr;
+    AudioThreadWatch::watchCallingThread (false, false);
+    EXPECT_GT (AudioThreadWatch::read().handOvers, 0);
+    EXPECT_NE (symbols->describe (AudioThreadWatch::firstHandOverStack()).find ("torvix::"), std::string::npos)
+        << symbols->describe (AudioThreadWatch::firstHandOverStack());
 }
