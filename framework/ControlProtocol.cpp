@@ -212,15 +212,8 @@ void ControlProtocol::handleMenuResult (int itemId)
 }
 
 //==============================================================================
-juce::ModifierKeys ControlProtocol::getRealtimeModifiers() const
+juce::ModifierKeys ControlProtocol::getEffectiveModifiers (juce::ModifierKeys modifiers) const noexcept
 {
-    return juce::ModifierKeys::getCurrentModifiersRealtime();
-}
-
-juce::ModifierKeys ControlProtocol::getEffectiveModifiers() const
-{
-    auto modifiers = getRealtimeModifiers();
-
     if (! leftHandedMouse)
         return modifiers;
 
@@ -236,9 +229,9 @@ bool ControlProtocol::isMenuClick (juce::ModifierKeys modifiers) noexcept
     return modifiers.isRightButtonDown() || modifiers.isCtrlDown();
 }
 
-bool ControlProtocol::handleMenuPress()
+bool ControlProtocol::handleMenuPress (const juce::MouseEvent& press)
 {
-    if (! isMenuClick (getEffectiveModifiers()))
+    if (! isMenuClick (getEffectiveModifiers (press.mods)))
         return false;
 
     if (hasMenu())

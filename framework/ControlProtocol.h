@@ -16,7 +16,7 @@
 //         void syncFromParameter() override;
 //         void mouseDown (const juce::MouseEvent& e) override
 //         {
-//             if (handleMenuPress()) return;      // a menu click never reaches the JUCE base
+//             if (handleMenuPress (e)) return;    // a menu click never reaches the JUCE base
 //             juce::ImageButton::mouseDown (e);
 //         }
 //         void lookAndFeelChanged() override { refreshMenuLookAndFeel(); }
@@ -124,13 +124,12 @@ public:
     static void menuCallback (int result, juce::Component* control);
 
     //==============================================================================
-    /** The modifier keys and buttons held right now, not those of the event (so a menu opened
-        from a press sees the true state). Tests override this seam. */
-    virtual juce::ModifierKeys getRealtimeModifiers() const;
-
-    /** getRealtimeModifiers with the left-handed swap: a held right button becomes the left one,
-        anything else counts as the right button. */
-    juce::ModifierKeys getEffectiveModifiers() const;
+    /** The event's modifiers with the left-handed swap: a right button becomes the left one,
+        anything else counts as the right button. Controls decide from the event they handle
+        (a press from the press's modifiers), never from the buttons held now: a quick click (a
+        touchpad's tap) is often released before its press is handled, and the buttons held then
+        are none. */
+    juce::ModifierKeys getEffectiveModifiers (juce::ModifierKeys eventModifiers) const noexcept;
 
     /** True for a press that asks for the menu: right button or ctrl. */
     static bool isMenuClick (juce::ModifierKeys modifiers) noexcept;
@@ -140,7 +139,7 @@ public:
 
     /** For a control's mouseDown: a menu click opens the menu when there is one and is consumed
         either way (returns true); any other press returns false and goes to the JUCE base. */
-    bool handleMenuPress();
+    bool handleMenuPress (const juce::MouseEvent& press);
 
     //==============================================================================
     /** Puts the badge at the control's position + (2, 2) in its parent, or at (2, 2) in the

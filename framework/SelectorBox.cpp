@@ -196,9 +196,9 @@ juce::PopupMenu::Options SelectorBox::getLockMenuOptions()
     return juce::PopupMenu::Options().withTargetComponent (&getMenuTarget()).withMousePosition().withStandardItemHeight (24);
 }
 
-void SelectorBox::mouseDown (const juce::MouseEvent&)
+void SelectorBox::mouseDown (const juce::MouseEvent& e)
 {
-    if (isMenuClick (getEffectiveModifiers()))
+    if (isMenuClick (getEffectiveModifiers (e.mods)))
     {
         if (parameterLockEnabled || randomLockEnabled)
         {

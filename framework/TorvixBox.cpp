@@ -479,7 +479,7 @@ void TorvixBox::mouseExit (const juce::MouseEvent& e)
 
 void TorvixBox::mouseDown (const juce::MouseEvent& e)
 {
-    const auto modifiers = getEffectiveModifiers();
+    const auto modifiers = getEffectiveModifiers (e.mods);
     const auto event = withModifiers (e, modifiers);
     const auto menuClick = isMenuClick (modifiers);
 

@@ -127,7 +127,7 @@ void TorvixButton::writeTrigger (float value)
 
 void TorvixButton::mouseDown (const juce::MouseEvent& e)
 {
-    pressOpenedMenu = handleMenuPress();
+    pressOpenedMenu = handleMenuPress (e);
 
     if (pressOpenedMenu)
         return;
@@ -185,6 +185,8 @@ void TorvixButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
         return;
     }
 
+    // The sideways deltas follow JUCE's slider (negated). JUCE's X11 layer delivers no sideways
+    // wheel at all, so on Linux only deltaY arrives; the sideways path is left as it is.
     if (wheel.deltaY > wheelThreshold || wheel.deltaX < -wheelThreshold)
         setToggleState (true, juce::sendNotification);
     else if (wheel.deltaY < -wheelThreshold || wheel.deltaX > wheelThreshold)

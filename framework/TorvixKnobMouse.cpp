@@ -124,7 +124,7 @@ void TorvixKnob::mouseDown (const juce::MouseEvent& e)
 {
     mouseIsDown = true;
     pressTaken = true;   // until the press reaches the slider
-    const auto mods = getEffectiveModifiers();
+    const auto mods = getEffectiveModifiers (e.mods);
 
     if (mods.isAltDown())
     {
@@ -187,7 +187,7 @@ void TorvixKnob::mouseDrag (const juce::MouseEvent& e)
         label.setText (getTextFromValue (getValue()), juce::dontSendNotification);
     else if (valueDisplayMode == 1 && popupDisplay != nullptr)
         showPopupDisplay (true);
-    else if (valueDisplayMode == 2 && ! getEffectiveModifiers().isShiftDown())
+    else if (valueDisplayMode == 2 && ! e.mods.isShiftDown())
     {
         if (editValueBubble != nullptr)
             editValueBubble->startTimer (150);
@@ -233,6 +233,10 @@ void TorvixKnob::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TorvixKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    // A turn of nothing has no direction; JUCE's slider ignores it too.
+    if (wheel.deltaX == 0.0f && wheel.deltaY == 0.0f)
+        return;
+
     if (valueDisplayMode == 0)
         refreshLabelText();
 
@@ -242,6 +246,8 @@ void TorvixKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     {
         // One item per notch. A sideways turn counts as JUCE's sliders and our buttons take it
         // (the horizontal delta negated), so it steps one way or the other by its direction.
+        // JUCE's X11 layer delivers no sideways wheel at all (it drops buttons 6 and 7): on Linux
+        // only deltaY arrives, and the sideways case stays so that knob, buttons and slider agree.
         const auto step = 1.0 / (steps - 1);
         const auto delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
         auto direction = delta > 0.0f ? 1.0 : -1.0;

@@ -9,15 +9,12 @@ using torvix::ControlProtocol;
 
 namespace
 {
-// The smallest control on the protocol, with the modifier seam that tests set.
+// The smallest control on the protocol.
 struct TestControl : public juce::Component, public ControlProtocol
 {
     TestControl() : ControlProtocol (static_cast<juce::Component&> (*this)) {}
 
     void syncFromParameter() override {}
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
-
-    juce::ModifierKeys held;
 };
 
 struct MessageLog : public juce::ActionListener
@@ -212,7 +209,7 @@ TEST (ControlProtocol, LeftHandedMouseSwapsTheButtons)
     using MK = juce::ModifierKeys;
     const struct
     {
-        int held;
+        int pressed;   // the press event's buttons and keys
         bool leftHanded;
         bool menuClick;
     } cases[] = {
@@ -222,27 +219,26 @@ TEST (ControlProtocol, LeftHandedMouseSwapsTheButtons)
         { MK::leftButtonModifier, true, true },
         { MK::rightButtonModifier, true, false },
         { MK::rightButtonModifier | MK::ctrlModifier, true, true },
-        { 0, true, true },
+        { MK::middleButtonModifier, true, true },
     };
 
     for (const auto& c : cases)
     {
         TestControl control;
-        control.held = MK (c.held);
         control.setLeftHandedMouse (c.leftHanded);
-        EXPECT_EQ (ControlProtocol::isMenuClick (control.getEffectiveModifiers()), c.menuClick)
-            << std::hex << c.held << " left-handed " << c.leftHanded;
+        EXPECT_EQ (ControlProtocol::isMenuClick (control.getEffectiveModifiers (MK (c.pressed))), c.menuClick)
+            << std::hex << c.pressed << " left-handed " << c.leftHanded;
     }
 }
 
 TEST (ControlProtocol, MenuPressIsConsumedEvenWithoutAMenu)
 {
     TestControl control;
-    control.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    EXPECT_TRUE (control.handleMenuPress());
-
-    control.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    EXPECT_FALSE (control.handleMenuPress());
+    control.setSize (20, 20);
+    EXPECT_TRUE (control.handleMenuPress (
+        controltest::mouseEventOn (control, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier))));
+    EXPECT_FALSE (control.handleMenuPress (
+        controltest::mouseEventOn (control, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))));
 }
 
 TEST (ControlProtocol, MenuResultAfterTheControlIsGoneIsDropped)

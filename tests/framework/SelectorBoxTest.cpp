@@ -27,18 +27,6 @@ struct ChangeCounter : public juce::ChangeListener
     int count = 0;
 };
 
-struct TestValueBox : public ValueBox
-{
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
-    juce::ModifierKeys held { juce::ModifierKeys::leftButtonModifier };
-};
-
-struct TestImageBox : public ImageBox
-{
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
-    juce::ModifierKeys held { juce::ModifierKeys::leftButtonModifier };
-};
-
 juce::StringArray listOf (const juce::PopupMenu& menu)
 {
     juce::StringArray texts;
@@ -148,7 +136,7 @@ TEST (ValueBox, LockMenuLocksAndIgnoresRandomIds)
 {
     juce::Component window;
     window.setSize (100, 40);
-    TestValueBox box;
+    ValueBox box;
     window.addAndMakeVisible (box);
     box.setBounds (0, 0, 80, 24);
     MessageLog log;
@@ -180,7 +168,7 @@ TEST (ValueBox, LockMenuLocksAndIgnoresRandomIds)
 TEST (ImageBox, ShowsThePictureOfTheChoiceAndAnswersRandomLock)
 {
     auto shared = SharedData::getInstance();
-    TestImageBox box;
+    ImageBox box;
     box.setBounds (0, 0, 274, 183);
     box.setChoices ({ "Temple", "Piscina", "Cisternone" });
     box.setChoiceImages ({ shared->environmentPictures[0], shared->environmentPictures[2], shared->environmentPictures[4] });
@@ -190,8 +178,7 @@ TEST (ImageBox, ShowsThePictureOfTheChoiceAndAnswersRandomLock)
     saveSnapshot (box.createComponentSnapshot (box.getLocalBounds()), "image_box");
 
     // All lock features start off: a right-click builds and shows nothing.
-    box.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    box.mouseDown (mouseEventOn (box, { 10.0f, 10.0f }, box.held));
+    box.mouseDown (mouseEventOn (box, { 10.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
     EXPECT_EQ (box.lockMenu.getNumItems(), 0);
 
     MessageLog log;

@@ -13,17 +13,14 @@ using torvix::TorvixBox;
 
 namespace
 {
-// A box whose held modifier keys the test sets. Its drop-down list counts as open from the
-// press until hidePopup, but no real menu window is made (an X server without a window manager
-// rejects its properties).
+// A box that counts its menus. Its drop-down list counts as open from the press until hidePopup,
+// but no real menu window is made (an X server without a window manager rejects its properties).
 struct TestBox : public TorvixBox
 {
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
     void showPopup() override {}
     void showMenu() override { ++menusShown; }
 
     int menusShown = 0;
-    juce::ModifierKeys held { juce::ModifierKeys::leftButtonModifier };
 };
 
 juce::StringArray names (int count)
@@ -49,9 +46,9 @@ struct BoxFixture
             box.setShowArrow (true, true, -1);
     }
 
-    void clickAt (int x)
+    void clickAt (int x, juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
     {
-        const auto event = mouseEventOn (box, { (float) x, 15.0f }, box.held);
+        const auto event = mouseEventOn (box, { (float) x, 15.0f }, buttons);
         box.mouseDown (event);
         box.mouseUp (event);
     }
@@ -228,24 +225,23 @@ TEST (TorvixBox, LockMenuAndMessages)
 
 TEST (TorvixBox, RightClickOpensTheMenuOrStepsWithoutOne)
 {
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     BoxFixture f;
-    f.box.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    f.clickAt (90);
+    f.clickAt (90, right);
     EXPECT_EQ (f.box.menusShown, 1);
     EXPECT_EQ (f.box.getSelectedItemIndex(), 1) << "the menu click does not step";
 
     f.box.setParameterLockEnabled (false);
 
-    f.clickAt (90);
+    f.clickAt (90, right);
     EXPECT_EQ (f.box.menusShown, 1);
     EXPECT_EQ (f.box.getSelectedItemIndex(), 2) << "steps like a left click";
-    f.clickAt (50);
+    f.clickAt (50, right);
     EXPECT_FALSE (f.box.isPopupActive()) << "opens no list";
 
     BoxFixture plain (4, false);
     plain.box.setParameterLockEnabled (false);
-    plain.box.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    plain.clickAt (90);
+    plain.clickAt (90, right);
     EXPECT_FALSE (plain.box.isPopupActive());
     EXPECT_EQ (plain.box.getSelectedItemIndex(), 1);
 }

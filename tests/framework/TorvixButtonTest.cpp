@@ -16,13 +16,11 @@ namespace
 {
 using MK = juce::ModifierKeys;
 
-// Buttons with the modifier seam set by the test: synthetic events cannot fake a right button.
+// Buttons that count their menus instead of showing them.
 template <typename Base>
-struct Held : public Base
+struct MenuCounting : public Base
 {
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
     void showMenu() override { ++menusShown; }   // a real menu window needs a window manager
-    juce::ModifierKeys held;
     int menusShown = 0;
 };
 
@@ -66,7 +64,7 @@ struct ParameterButton
 
     juce::AudioParameterBool parameter { "Soft Clip", "Soft Clip", false };
     juce::Component parent;
-    Held<TorvixButton> button;
+    MenuCounting<TorvixButton> button;
     ClickCounter counter;
 };
 } // namespace
@@ -109,37 +107,31 @@ TEST (TorvixButton, WithoutTheLockFeatureAButtonCountsAsLocked)
 
 TEST (TorvixButton, CommandButtonFlashesAfterALeftClickAndIgnoresMenuClicks)
 {
-    Held<TorvixButton> button;
+    MenuCounting<TorvixButton> button;
     ClickCounter counter;
     button.setVisible (true);
     button.setupWithAttachment (picture (40, 40, juce::Colours::grey), picture (40, 40, juce::Colours::red), 5, 5, &counter);
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (5, 5, 40, 40));
 
-    button.held = MK (MK::leftButtonModifier);
-    button.mouseDown (eventFor (button, button.held));
+    button.mouseDown (eventFor (button, MK (MK::leftButtonModifier)));
     EXPECT_EQ (counter.clicks, 1);
     EXPECT_TRUE (button.getToggleState());
-    button.held = MK();
-    button.mouseUp (eventFor (button, button.held));
+    button.mouseUp (eventFor (button, MK (MK::leftButtonModifier)));
     EXPECT_TRUE (button.getToggleState()) << "still shown pressed right after the release";
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! button.getToggleState(); }));
 
     // Ctrl pressed during the click does not leave the button drawn as pressed.
-    button.held = MK (MK::leftButtonModifier);
-    button.mouseDown (eventFor (button, button.held));
-    button.held = MK (MK::ctrlModifier);
-    button.mouseUp (eventFor (button, button.held));
+    button.mouseDown (eventFor (button, MK (MK::leftButtonModifier)));
+    button.mouseUp (eventFor (button, MK (MK::leftButtonModifier | MK::ctrlModifier)));
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! button.getToggleState(); }));
     EXPECT_EQ (counter.clicks, 2);
 
     // A right-click (or ctrl-click) on a button without a menu does nothing at all.
     for (int flags : { (int) MK::rightButtonModifier, MK::leftButtonModifier | MK::ctrlModifier })
     {
-        button.held = MK (flags);
-        button.mouseDown (eventFor (button, button.held));
+        button.mouseDown (eventFor (button, MK (flags)));
         EXPECT_FALSE (button.getToggleState());
-        button.held = MK();
-        button.mouseUp (eventFor (button, button.held));
+        button.mouseUp (eventFor (button, MK (flags)));
         EXPECT_FALSE (button.isTimerRunning());
     }
 
@@ -167,8 +159,7 @@ TEST (TorvixButton, MenuClickOpensTheLockMenuInsteadOfToggling)
         ParameterButton fixture;
         auto& button = fixture.button;
         button.setLeftHandedMouse (c.leftHanded);
-        button.held = MK (c.physical);
-        press (button, button.held);
+        press (button, MK (c.physical));
 
         EXPECT_EQ (button.getToggleState(), ! c.opensMenu) << c.physical << " left-handed " << c.leftHanded;
         EXPECT_EQ (fixture.counter.clicks, c.opensMenu ? 0 : 1);
@@ -243,18 +234,17 @@ TEST (TorvixButton, TriggerReleaseAfterTheButtonIsGoneDoesNothing)
         return testsupport::runMessageLoopUntil ([&passed] { return *passed; });
     };
 
-    auto button = std::make_unique<Held<TorvixButton>>();
+    auto button = std::make_unique<MenuCounting<TorvixButton>>();
     button->setupWithParameter (&parameter, picture (20, 20, juce::Colours::grey), picture (20, 20, juce::Colours::red), 0, 0);
     button->momentaryTrigger = true;
-    button->held = MK (MK::leftButtonModifier);
 
-    press (*button, button->held);
+    press (*button, MK (MK::leftButtonModifier));
     EXPECT_TRUE (parameter.get()) << "the press writes 1";
     ASSERT_TRUE (waitForTheRelease());
     EXPECT_FALSE (parameter.get()) << "and the release 0 a little later";
     EXPECT_FALSE (button->getToggleState());
 
-    press (*button, button->held);
+    press (*button, MK (MK::leftButtonModifier));
     ASSERT_TRUE (parameter.get());
     button.reset();
     ASSERT_TRUE (waitForTheRelease());

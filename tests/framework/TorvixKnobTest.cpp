@@ -18,13 +18,11 @@ using torvix::TorvixKnob;
 
 namespace
 {
-// A knob whose held modifier keys the test sets; it counts its menus instead of showing them.
+// A knob that counts its menus instead of showing them.
 struct TestKnob : public TorvixKnob
 {
-    juce::ModifierKeys getRealtimeModifiers() const override { return held; }
     void showMenu() override { ++menusShown; }
 
-    juce::ModifierKeys held;
     int menusShown = 0;
 };
 
@@ -152,6 +150,9 @@ TEST (TorvixKnob, WheelStepsAChoiceOneItemPerNotchAndWraps)
     EXPECT_NEAR (knob.getValue(), 1.0, 1e-9) << "and back";
     knob.mouseWheelMove (event, wheel (0.2f, true));
     EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a reversed wheel turns the other way";
+    knob.mouseWheelMove (event, wheel (0.0f));
+    knob.mouseWheelMove (event, wheel (0.0f, true));
+    EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a turn of nothing is ignored, as JUCE's slider does";
 }
 
 TEST (TorvixKnob, SidewaysWheelStepsAChoiceOneItemAndShowsIt)
@@ -209,15 +210,14 @@ TEST (TorvixKnob, AltClickAndDoubleClickResetToTheDefault)
     knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
 
     knob.setValue (0.9, juce::dontSendNotification);
-    knob.held = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
-    const auto altClick = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+    const juce::ModifierKeys altLeft (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto altClick = mouseEventOn (knob, { 50.0f, 50.0f }, altLeft);
     knob.mouseDown (altClick);
-    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 0.0f }, knob.held));
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 0.0f }, altLeft));
     knob.mouseUp (altClick);
     EXPECT_NEAR (knob.getValue(), 0.25, 1e-6) << "moving on after an alt-click does not drag";
 
     knob.setValue (0.9, juce::dontSendNotification);
-    knob.held = {};
     knob.mouseDoubleClick (mouseEventOn (knob, { 50.0f, 50.0f }, {}, 2));
     EXPECT_NEAR (knob.getValue(), 0.25, 1e-6);
 }
@@ -228,11 +228,11 @@ TEST (TorvixKnob, IgnoresTheParameterWhileTheMouseIsDown)
     TestKnob knob;
     showNoValue (knob);
     knob.setup (&parameter, numberedStrip(), 129, 0, 0, juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier);
 
-    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, mods);
     knob.mouseDown (press);
-    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 25.0f }, knob.held));   // 25 of 250 pixels up
+    knob.mouseDrag (mouseEventOn (knob, { 50.0f, 25.0f }, mods));   // 25 of 250 pixels up
     EXPECT_NEAR (knob.getValue(), 0.35, 1e-6);
     parameter.setValue (0.8f);   // host automation during the drag
     knob.syncFromParameter();
@@ -256,9 +256,9 @@ TEST (TorvixKnob, WithoutAParameterShowsNaAndOffersNothing)
     knob.rebuildMenu();
     EXPECT_EQ (knob.menu.getNumItems(), 0);
 
-    knob.held = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    knob.mouseDown (mouseEventOn (knob, { 50.0f, 50.0f }, knob.held));
-    knob.mouseUp (mouseEventOn (knob, { 50.0f, 50.0f }, knob.held));
+    const juce::ModifierKeys mods (juce::ModifierKeys::rightButtonModifier);
+    knob.mouseDown (mouseEventOn (knob, { 50.0f, 50.0f }, mods));
+    knob.mouseUp (mouseEventOn (knob, { 50.0f, 50.0f }, mods));
     knob.openValueEditor();
     EXPECT_EQ (knob.getExistingEditValueBubble(), nullptr);
 }
@@ -289,8 +289,8 @@ TEST (TorvixKnob, ValueEditorSitsCentredUnderASmallKnob)
     SmallKnobInWindow f (parameter);
     ASSERT_EQ (f.knob.getBounds(), juce::Rectangle<int> (100, 50, 40, 40));
 
-    f.knob.held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
-    f.knob.mouseDown (mouseEventOn (f.knob, { 20.0f, 20.0f }, f.knob.held));   // shift-click opens it
+    const juce::ModifierKeys mods (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    f.knob.mouseDown (mouseEventOn (f.knob, { 20.0f, 20.0f }, mods));   // shift-click opens it
     EXPECT_FALSE (f.knob.isMouseDownOnKnob()) << "the knob keeps following the parameter";
     ASSERT_NE (f.knob.getExistingEditValueBubble(), nullptr);
 
@@ -333,8 +333,8 @@ TEST (TorvixKnob, ValueEditorClosesOnEscapeAndShowsAgainWhenReopenedWhileFading)
         { "Edit Value", [&] { f.knob.handleMenuResult (8); } },
         { "shift-click", [&]
           {
-              f.knob.held = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
-              const auto press = mouseEventOn (f.knob, { 20.0f, 20.0f }, f.knob.held);
+              const juce::ModifierKeys mods (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+              const auto press = mouseEventOn (f.knob, { 20.0f, 20.0f }, mods);
               f.knob.mouseDown (press);
               f.knob.mouseUp (press);
           } },
@@ -418,9 +418,9 @@ TEST (TorvixKnob, JuceBubbleShowsWhileTouchedAndGoesAwayAfterRelease)
     knob.setValueDisplayMode (1, &window);
     knob.setup (&parameter, numberedStrip(), 129, 50, 50, juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setSizeMode (2);
-    knob.held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys mods (juce::ModifierKeys::leftButtonModifier);
 
-    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+    const auto press = mouseEventOn (knob, { 50.0f, 50.0f }, mods);
     knob.mouseDown (press);
     auto* popup = knob.getExistingPopupDisplay();
     ASSERT_NE (popup, nullptr);
@@ -497,8 +497,8 @@ TEST (TorvixKnob, RightClickOpensTheMenuButCtrlClickDrags)
 
     const auto pressWith = [&] (int flags)
     {
-        knob.held = juce::ModifierKeys (flags);
-        const auto event = mouseEventOn (knob, { 50.0f, 50.0f }, knob.held);
+        const juce::ModifierKeys mods (flags);
+        const auto event = mouseEventOn (knob, { 50.0f, 50.0f }, mods);
         knob.mouseDown (event);
         const auto dragging = knob.isMouseDownOnKnob();
         knob.mouseUp (event);
