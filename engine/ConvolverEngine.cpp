@@ -79,7 +79,8 @@ ConvolverEngine::ConvolverEngine()
     convolverLeft = std::make_unique<Convolver> (*backgroundLeft);
     convolverRight = std::make_unique<Convolver> (*backgroundRight);
 
-    worker.start (juce::Thread::Priority::highest);
+    if (! worker.start (juce::Thread::Priority::highest))
+        juce::Logger::writeToLog ("Quirvale: a rebuild thread could not be started; reshaping waits until no audio flows");
 }
 
 ConvolverEngine::~ConvolverEngine()
@@ -663,7 +664,14 @@ void ConvolverEngine::dispatchChangeMessage()
 
 void ConvolverEngine::completeRebuild()
 {
-    if (! loaded.load (std::memory_order_acquire) || (rebuildState == idle && rebuildCountdown == countdownIdle))
+    if (! loaded.load (std::memory_order_acquire))
+        return;
+
+    // Values kept from while the engine was unloaded are taken now, so no block applies them
+    // after this rebuild.
+    takeUnloadedSettings();
+
+    if (rebuildState == idle && rebuildCountdown == countdownIdle)
         return;
 
     cancelJob();
@@ -704,6 +712,9 @@ void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool for
         return;
     }
 
+    // A newer value than any kept while unloaded: the kept one must never override it.
+    unloadedSettingsPending = false;
+
     if (! force && ! settings.differsFrom (newSettings))
     {
         if (notifyPending)
@@ -719,6 +730,12 @@ void ConvolverEngine::setSettings (ImpulseResponseSettings newSettings, bool for
 
     if (worker.isWorking())
         rebuildCountdown += (int) (0.5 * hostSampleRate);
+}
+
+void ConvolverEngine::takeUnloadedSettings()
+{
+    if (unloadedSettingsPending)
+        setSettings (unloadedSettings, false);   // clears the flag
 }
 
 void ConvolverEngine::resetConvolvers() noexcept
@@ -776,12 +793,7 @@ void ConvolverEngine::processBlock (juce::AudioBuffer<float>& buffer, int numSam
         return;
     }
 
-    if (unloadedSettingsPending)
-    {
-        unloadedSettingsPending = false;
-        setSettings (unloadedSettings, false);
-    }
-
+    takeUnloadedSettings();
     stepRebuildCycle();
 
     const bool convolve = ready.load (std::memory_order_acquire)
@@ -883,9 +895,11 @@ void ConvolverEngine::stepRebuildCycle()
             ready.store (false, std::memory_order_release);
             jobSettings = settings;
 
-            // Offline, or should the worker be gone, the block prepares inline.
-            if (offline || ! worker.isStarted() || ! worker.post())
+            // Offline the block prepares inline; in real time only the worker does.
+            if (offline)
                 prepareImpulseResponse();
+            else if (! worker.isStarted() || ! worker.post())
+                break;   // tried again by the next block, the output held silent meanwhile
 
             rebuildState = rebuilding;
 
@@ -901,8 +915,8 @@ void ConvolverEngine::stepRebuildCycle()
 
             if (! worker.isWorking())
             {
-                // A job that gave up before claiming the engine (or a worker that never started)
-                // leaves `ready` clear: the previous convolvers run again from a clean history.
+                // A preparation that gave up before claiming the engine leaves `ready` clear:
+                // the previous convolvers run again from a clean history.
                 if (! ready.load (std::memory_order_acquire) && ! busy.load (std::memory_order_acquire))
                 {
                     convolverLeft->reset();
@@ -939,6 +953,11 @@ void ConvolverEngine::runCountdown (int numSamples)
     }
 
     if (rebuildCountdown == countdownIdle)
+        return;
+
+    // Without its worker a real-time rebuild would run in the block: it stays armed for
+    // completeRebuild while no audio flows, or for an offline render.
+    if (! nonRealtime.load() && ! worker.isStarted())
         return;
 
     rebuildCountdown = countdownIdle;

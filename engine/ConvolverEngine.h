@@ -14,7 +14,9 @@
 //   - construction and destruction on the main thread, after the audio side stopped calling
 //     process(). The constructor starts the worker "ConvolverEngineParameters" and the two
 //     "ConvolutionBackground" threads; they wait for work until the destructor stops them, so the
-//     audio thread never starts, stops or joins a thread: it posts a rebuild to the worker.
+//     audio thread never starts, stops or joins a thread: it posts a rebuild to the worker. A
+//     worker that cannot be started is reported once; a real-time rebuild then stays armed for
+//     completeRebuild() instead of running in the block (offline blocks still prepare inline).
 // No thread is ever killed. The worker's job (and a load on a loader thread that is asked to
 // exit) checks for a cancel between its steps and leaves early; whoever cancels it on a thread
 // that can afford it waits for it to end: a load, cancelLoading() and the destructor. The audio
@@ -119,13 +121,15 @@ public:
 
     /** [audio] Stores new shaping values; a change arms a rebuild 10 ms later (16 ms with a
         stretch below 0.5; 500 ms more while the worker still runs). Values given while unloaded
-        are kept and compared with the next load's once it has completed, so a change made during
-        a load is rebuilt afterwards. */
+        are kept and compared with the next load's once it has completed (at the first block, or
+        by completeRebuild), so a change made during a load is rebuilt afterwards; values given
+        once loaded are newer and drop the kept ones. */
     void setSettings (ImpulseResponseSettings newSettings, bool force);
 
-    /** Runs an armed or unfinished rebuild now, on the calling thread, and leaves the cycle idle:
-        for a state restored while no audio flows, so the first block already sounds reshaped.
-        [message] while the audio thread is off the engine */
+    /** Takes up values kept from while unloaded, then runs an armed or unfinished rebuild now, on
+        the calling thread, and leaves the cycle idle: for a state restored while no audio flows,
+        so the first block already sounds reshaped. [message] while the audio thread is off the
+        engine */
     void completeRebuild();
 
     /** Sends the change message that the audio thread or a worker has left due. [message] */
@@ -217,6 +221,7 @@ private:
     void processBlock (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp* mix);
     void convolveChunk (juce::AudioBuffer<float>& buffer, int offset, int count, bool convolve, LinearRamp* mix);
     void answerRebuildRequest();
+    void takeUnloadedSettings();
     void stepRebuildCycle();
     void runCountdown (int numSamples);
 
@@ -239,7 +244,10 @@ private:
     std::atomic<bool> loaded { false }, ready { false }, busy { false };
     bool notifyPending = true;
     std::atomic<bool> changeMessageDue { false };   // sent by dispatchChangeMessage
-    ImpulseResponseSettings unloadedSettings;  // the last values given while unloaded (audio thread)
+    // The last values given while unloaded, pending until a load completes: written and read by
+    // whichever thread calls setSettings (the audio thread, or the message thread while the audio
+    // side is off the engine).
+    ImpulseResponseSettings unloadedSettings;
     bool unloadedSettingsPending = false;
     std::atomic<bool> nonRealtime { false };  // the host renders offline
     // The background threads outlive every convolver built on them; the worker is stopped first.
