@@ -35,15 +35,9 @@ ImpulseResponseSettings gestureSettings()
 
 } // namespace
 
-ConvolverIRloader::ConvolverIRloader()
-    : SwitchingLoader ("ConvolverIRloaderThread", -1), settings (gestureSettings())
+ConvolverIRloader::ConvolverIRloader (Key key)
+    : SwitchingLoader (key, "ConvolverIRloaderThread", -1), settings (gestureSettings())
 {
-}
-
-ConvolverIRloader::~ConvolverIRloader()
-{
-    // A load gives up at its next check; the thread is waited for, never killed.
-    stopLoader();
 }
 
 bool ConvolverIRloader::loadFile (const juce::File& file)
@@ -108,16 +102,14 @@ void ConvolverIRloader::prepare (double sampleRate, int blockSize, int selectedI
         currentIndex = selectedIndex;
         requestedIndex = selectedIndex;
         load (selectedIndex);
-        switchState = idle;
+        restAt (selectedIndex);
     }
 
     previewPosition = 0;
     previewGain = 1.5f;
     loadOnAudioThread = loadInAudioThread;
 
-    const auto rate = (float) sampleRate;
-    switchFadeIn = { 1.0f / (0.04f * rate), 0.0f, 0.0f, 0 };
-    switchFadeOut = { 1.0f / (0.1f * rate), 1.0f, 0.0f, 1 };
+    setFadeTimes (sampleRate, 0.1, 0.04);
 }
 
 bool ConvolverIRloader::enginesFree() const noexcept

@@ -6,14 +6,14 @@
 //  - audio thread: process() (the switch of torvix::SwitchingLoader, the engine render, the
 //    fades); it posts a load to "ConvolverIRloaderThread", or runs the load job itself when
 //    loadOnAudioThread or while the host renders offline (nonRealtime).
-//  - "ConvolverIRloaderThread": started by the owner (startLoader), runs the load job once per
-//    posted switch.
+//  - "ConvolverIRloaderThread": runs the load job once per posted switch; it runs while the
+//    torvix::Running<ConvolverIRloader> exists.
 //  - message thread: loadFile(), prepare(), completeSwitch() (a state restored while no audio
 //    flows, the idle reload); the owner writes requestedIndex and the audition fields.
 // The engine's busy/loaded/ready flags keep the audio side off the convolvers while a load
 // replaces them; the switch waits for the load to end before it fades back in.
 // Ownership: the loader owns its engine and the decoded file; the two jobs are installed by the
-// processor and must outlive the loader's thread (the destructor stops it first).
+// owner, whose state they reach must outlive the loader's thread (the owner stops it first).
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -31,8 +31,7 @@ namespace torvix
 class ConvolverIRloader : public SwitchingLoader
 {
 public:
-    ConvolverIRloader();
-    ~ConvolverIRloader() override;
+    explicit ConvolverIRloader (Key key);
 
     /** Longest gesture file accepted, in seconds of the file's own rate. Longer files (or files
         whose header claims more) are refused before anything is allocated. */

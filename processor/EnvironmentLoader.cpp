@@ -1,39 +1,36 @@
-#include "QuirvaleThread.h"
+#include "EnvironmentLoader.h"
 
 #include "QuirvaleProcessor.h"
 
-QuirvaleThread::QuirvaleThread() : torvix::SwitchingLoader ("EnvironmentIRThread", 0) {}
-
-QuirvaleThread::~QuirvaleThread()
+EnvironmentLoader::EnvironmentLoader (Key key, QuirvaleProcessor& owner)
+    : torvix::SwitchingLoader (key, "EnvironmentIRThread", 0), processor (owner)
 {
-    // The loader's job reaches the processor through this object.
-    stopLoader();
 }
 
-bool QuirvaleThread::enginesFree() const noexcept
+bool EnvironmentLoader::enginesFree() const noexcept
 {
-    return ! processor->enginesBusy();
+    return ! processor.enginesBusy();
 }
 
-bool QuirvaleThread::mayUnload() const noexcept
+bool EnvironmentLoader::mayUnload() const noexcept
 {
     // The load cancels a rebuild still running, so a slow rebuild does not hold the switch.
     return true;
 }
 
-void QuirvaleThread::unloadEngines (int) noexcept
+void EnvironmentLoader::unloadEngines (int) noexcept
 {
-    processor->engineA.markUnloaded();
-    processor->engineB.markUnloaded();
-    processor->loadedEnvironment = -1;   // the engines no longer hold any environment
+    processor.engineA.markUnloaded();
+    processor.engineB.markUnloaded();
+    processor.loadedEnvironment = -1;   // the engines no longer hold any environment
 }
 
-void QuirvaleThread::load (int index)
+void EnvironmentLoader::load (int index)
 {
-    processor->loadEnvironment (index, false);
+    processor.loadEnvironment (index, false);
 }
 
-bool QuirvaleThread::holds (int index) const noexcept
+bool EnvironmentLoader::holds (int index) const noexcept
 {
-    return processor->loadedEnvironment.load() == index;
+    return processor.loadedEnvironment.load() == index;
 }

@@ -1,21 +1,20 @@
-// QuirvaleThread: the environment loader, "EnvironmentIRThread". The processor starts its thread
-// at construction; each environment switch posts one load of the switch's environment to it from
-// the audio thread (the switch itself is torvix::SwitchingLoader's). The processor owns it and
-// stops it in its destructor; before a preparation a running load is cancelled and waited for,
-// never killed.
+// EnvironmentLoader: the environment stage's loader, whose thread is "EnvironmentIRThread". Each
+// environment switch posts one load of the switch's environment to it from the audio thread (the
+// switch itself is torvix::SwitchingLoader's). The processor holds it as
+// torvix::Running<EnvironmentLoader>, so its thread waits for work from the processor's
+// construction on; the processor stops it first in its destructor, since a load reaches the
+// processor's engines. Before a preparation a running load is cancelled and waited for, never
+// killed.
 #pragma once
 
 #include "SwitchingLoader.h"
 
 class QuirvaleProcessor;
 
-class QuirvaleThread : public torvix::SwitchingLoader
+class EnvironmentLoader : public torvix::SwitchingLoader
 {
 public:
-    QuirvaleThread();
-    ~QuirvaleThread() override;
-
-    QuirvaleProcessor* processor = nullptr;     // set by the processor during its construction
+    EnvironmentLoader (Key key, QuirvaleProcessor& owner);
 
 protected:
     bool enginesFree() const noexcept override;         // [audio]
@@ -24,5 +23,8 @@ protected:
     void load (int index) override;                      // [worker] [audio inline] [message]
     bool holds (int index) const noexcept override;      // [message]
 
-    JUCE_DECLARE_NON_COPYABLE (QuirvaleThread)
+private:
+    QuirvaleProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (EnvironmentLoader)
 };

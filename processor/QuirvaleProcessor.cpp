@@ -66,7 +66,6 @@ QuirvaleProcessor::QuirvaleProcessor()
         oversampler->setUsingIntegerLatency (true);
     }
 
-    environmentThread.processor = this;
     currentPresetPath = initialPresetName;
     setBypassed (false);
     loadGlobalSettings();
@@ -95,10 +94,6 @@ QuirvaleProcessor::QuirvaleProcessor()
     createParameters();
     loadInitPreset();
 
-    // The loaders wait for work from here on; the audio thread only posts loads to them.
-    environmentThread.startLoader();
-    gestureLoader.startLoader();
-
     notifications.refresh();
     startTimer (watchdogTimerId, watchdogIntervalMs);
 }
@@ -109,9 +104,9 @@ QuirvaleProcessor::~QuirvaleProcessor()
     stopTimer (watchdogTimerId);
 
     // Both loader threads are asked to exit and waited for: a load gives up at its next check,
-    // and no thread is ever killed. The gesture load job reads gestureEntries, which is destroyed
-    // before the loader itself.
-    environmentThread.stopLoader();
+    // and no thread is ever killed. Their loads reach members (the engines, gestureEntries) that
+    // are destroyed before the loaders themselves.
+    environmentLoader.stopLoader();
     gestureLoader.stopLoader();
 }
 
@@ -225,8 +220,9 @@ void QuirvaleProcessor::loadGlobalSettings()
 void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
     // A switch caught half-way by the deactivation is finished by the load below.
-    const bool switchInterrupted = switchState != 0 || environmentThread.isLoading();
-    environmentThread.cancelLoad();   // its load gives up at the next check; never killed
+    const bool switchInterrupted = environmentLoader.getSwitchState() != torvix::SwitchingLoader::idle
+                                   || environmentLoader.isLoading();
+    environmentLoader.cancelLoad();   // its load gives up at the next check; never killed
 
     if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
         sampleRate = newSampleRate;
@@ -272,8 +268,7 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
         preparedBlockSize = blockSize;
         const int environment = requestedEnvironment();
         loadEnvironment (environment, true);
-        switchState = 0;
-        currentEnvironment = environment;
+        environmentLoader.restAt (environment);
     }
 
     gestureCompressor.prepare (sampleRate);
@@ -291,12 +286,7 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     driftGainRight.setRampTime (0.2 * driftRandom.nextFloat() + 0.5, sampleRate);
     driftDepth.setRampTime (0.01, sampleRate);
 
-    switchFadeIn.falling = 0;
-    switchFadeIn.step = (float) (1.0 / (0.075 * sampleRate));
-    switchFadeIn.gain = switchFadeIn.limit;
-    switchFadeOut.falling = 1;
-    switchFadeOut.step = (float) (1.0 / (0.125 * sampleRate));
-    switchFadeOut.gain = 1.0f;
+    environmentLoader.setFadeTimes (sampleRate, 0.125, 0.075);
 
     gestureLoader.prepare (sampleRate, blockSize, requestedGesture(), loadIrInAudioThread);
 
@@ -324,7 +314,7 @@ void QuirvaleProcessor::reset()
 
 void QuirvaleProcessor::resetHistories() noexcept
 {
-    switchFadeIn.restart();
+    environmentLoader.restartFadeIn();
 
     if (auto* oversampler = oversamplers[selectedOversampler])
         oversampler->reset();

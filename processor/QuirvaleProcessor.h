@@ -6,10 +6,12 @@
 //    id 1), state/presets/clipboard, createEditor, the gesture scan.
 //  - audio thread: processBlock, reset, the environment switch and (with "LoadIRinAudioThread")
 //    environment loads; updateDspFromParameters after a parameter change.
-//  - "EnvironmentIRThread" (environmentThread): loadEnvironment during a switch.
+//  - "EnvironmentIRThread" (environmentLoader): loadEnvironment during a switch.
 //  - "ConvolverIRloaderThread" (gestureLoader): gesture file loads.
 // Every worker (the two loaders, each engine's rebuild worker and convolution threads) is started
-// at construction and waits for work; the audio thread only posts to them.
+// at construction and waits for work; the audio thread only posts to them. One that cannot be
+// started is reported once; switches and rebuilds that need it then wait until no audio flows
+// (or run inside the block while the host renders offline), never loading on the audio thread.
 // The audio path takes no lock. The watchdog, the idle reload and a state load into a resting
 // instance touch DSP and engine state only while they hold `audioGate`, an atomic that
 // processBlock and reset also take: each side only tries it. The message thread skips its work
@@ -33,13 +35,13 @@
 #include "BiquadFilter.h"
 #include "ConvolverEngine.h"
 #include "ConvolverIRloader.h"
+#include "EnvironmentLoader.h"
 #include "GainRamp.h"
 #include "GestureCompressor.h"
 #include "GestureEntry.h"
 #include "LinearRamp.h"
 #include "PluginNotifications.h"
 #include "PreDelayLine.h"
-#include "QuirvaleThread.h"
 #include "RoomGeometry.h"
 #include "ShapeLfo.h"
 #include "SharedData.h"
@@ -90,9 +92,6 @@ public:
         size. [audio] */
     void processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    /** Applies a gain ramp sample by sample to every channel of the buffer. [audio] */
-    static void applyBufferGainRamp (GainRamp& ramp, juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-
     /** Recomputes the values the chain takes from the parameters once per change.
         [audio], or [message] while audio is idle (preparation, watchdog). */
     void updateDspFromParameters();
@@ -119,8 +118,9 @@ public:
     void completePendingLoads();
 
     /** After a state load: when no audio flows, completes the loads it asked for, so the first
-        block after it already sounds as restored. May wait a few block periods to see whether
-        blocks still come. [message] */
+        block after it already sounds as restored. While blocks come it returns at the next one;
+        right after the last block it waits a few announced block periods to see whether more
+        come. [message] */
     void completeLoadsIfAudioRests();
 
     /** True while the host sends blocks: the last one reached the chain within three block
@@ -221,20 +221,14 @@ public:
 
     torvix::ConvolverEngine engineA, engineB;
     std::atomic<int> loadedEnvironment { -1 };   // recorded only after a successful load
-    QuirvaleThread environmentThread;
-
-    // The environment switch's state, held by its loader.
-    std::atomic<int>& currentEnvironment = environmentThread.currentIndex;   // written by the audio thread, read by the loader
-    int& switchState = environmentThread.switchState;
-    GainRamp& switchFadeIn = environmentThread.switchFadeIn;
-    GainRamp& switchFadeOut = environmentThread.switchFadeOut;
+    torvix::Running<EnvironmentLoader> environmentLoader { *this };   // the environment switch
 
     std::atomic<int> currentSpace { 0 };         // 0..2, read by the editor's space panel
 
     juce::AudioBuffer<float> engineBufferA, engineBufferB, gestureBuffer;
     BiquadFilter tiltLowShelf, tiltHighShelf;
 
-    torvix::ConvolverIRloader gestureLoader;
+    torvix::Running<torvix::ConvolverIRloader> gestureLoader;
     LinearRamp gestureLevel;
     juce::Array<GestureEntry> gestureEntries;
     juce::StringArray gestureCategories;
@@ -260,12 +254,12 @@ public:
     std::shared_ptr<SharedData> sharedData;
 
 private:
-    friend class QuirvaleThread;
+    friend class EnvironmentLoader;
 
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
     void resetHistories() noexcept;                // reset()'s work, holding the gate
-    bool audioRests() const;                       // no block came within a few block periods
+    bool audioRests() const;                       // no block comes, decided from the blocks themselves
 
     void createParameters();
     int requestedEnvironment() const noexcept;     // Environment index clamped to 0..environmentCount

@@ -190,7 +190,8 @@ void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int nu
     if (ins == 1 && outs == 2 && buffer.getNumChannels() >= 2)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    // Bypassed, the host's audio passes unchanged.
+    // "Bypass" at 0.5 or above means the effect is on: its dry path is the input x Dry. Bypassed,
+    // the host's audio passes unchanged.
     if (params.bypass->value.load() >= 0.5f)
         buffer.applyGain (0, numSamples, params.dry->value.load());
 }
@@ -268,11 +269,6 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 }
 
 //==================================================================================================
-void QuirvaleProcessor::applyBufferGainRamp (GainRamp& ramp, juce::AudioBuffer<float>& buffer, int numSamples) noexcept
-{
-    ramp.apply (buffer, numSamples);
-}
-
 void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -323,10 +319,7 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
     runEngines (buffer, n, midSide);
     runMorph (buffer, n, midSide, lfoOn);
 
-    if (switchState >= 1 && switchState <= 3)
-        applyBufferGainRamp (switchFadeOut, buffer, n);
-    else if (switchState == 4)
-        applyBufferGainRamp (switchFadeIn, buffer, n);
+    environmentLoader.applyFades (buffer, n);
 
     runWidth (buffer, n, lfoOn);
     runListenerPosition (buffer, n, lfoOn);

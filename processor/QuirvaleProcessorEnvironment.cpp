@@ -13,8 +13,8 @@
 // finishes the switches and rebuilds on the message thread, holding the audio gate, so the first
 // block after it already sounds as restored. The watchdog's idle reload does the same.
 //
-// Cross-thread flow: the audio thread writes currentEnvironment before it posts the load, which
-// reads it; loadedEnvironment is written by whichever thread completes a load and records only a
+// Cross-thread flow: the audio thread writes the loader's currentIndex before it posts the load,
+// which reads it; loadedEnvironment is written by whichever thread completes a load and records only a
 // load that took effect, so an abandoned load is repeated by the next preparation or by the idle
 // reload.
 #include "QuirvaleProcessor.h"
@@ -44,7 +44,7 @@ void QuirvaleProcessor::setNonRealtime (bool isNonRealtime) noexcept
 
 void QuirvaleProcessor::handleEnvironmentChange (int)
 {
-    environmentThread.stepSwitch (requestedEnvironment(), loadIrInAudioThread, isNonRealtime());
+    environmentLoader.stepSwitch (requestedEnvironment(), loadIrInAudioThread, isNonRealtime());
 }
 
 void QuirvaleProcessor::completePendingLoads()
@@ -52,29 +52,35 @@ void QuirvaleProcessor::completePendingLoads()
     // The engines take ER and Decay and the loader the gesture index; a changed environment is
     // then loaded with the new shaping, an unchanged one reshaped.
     updateDspFromParameters();
-    environmentThread.completeSwitch (requestedEnvironment());
+    environmentLoader.completeSwitch (requestedEnvironment());
 
     for (auto* engine : { &engineA, &engineB })
         engine->completeRebuild();
 
     const int gesture = requestedGesture();
 
-    if (gesture != gestureLoader.currentIndex.load() || gestureLoader.switchState != 0
+    if (gesture != gestureLoader.currentIndex.load() || gestureLoader.getSwitchState() != torvix::SwitchingLoader::idle
         || (gesture < gestureEntries.size() && ! gestureLoader.engine.isLoaded()))
         gestureLoader.completeSwitch (gesture);
 }
 
 bool QuirvaleProcessor::audioRests() const
 {
-    // Blocks come at least once per block period while audio flows; a few periods without one
-    // (waited for here when the last one was recent) mean the host has stopped sending them.
+    // While audio flows the next block comes within one real block period, however large the
+    // announced maximum: the wait ends as soon as it arrives. Only a host that has just stopped
+    // keeps the caller for the whole window, a few announced periods after its last block.
     const double periodMs = 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
     const double windowMs = juce::jlimit (20.0, 500.0, 3.0 * periodMs);
     const auto blocksBefore = blocksProcessed.load();
-    const double sinceLast = juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load();
+    const double windowEnds = lastBlockMs.load() + windowMs;
 
-    if (sinceLast < windowMs)
-        juce::Thread::sleep ((int) std::ceil (windowMs - sinceLast));
+    while (juce::Time::getMillisecondCounterHiRes() < windowEnds)
+    {
+        if (blocksProcessed.load() != blocksBefore)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
 
     return blocksProcessed.load() == blocksBefore;
 }

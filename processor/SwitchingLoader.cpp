@@ -2,14 +2,18 @@
 
 namespace torvix
 {
-SwitchingLoader::SwitchingLoader (const juce::String& loaderThreadName, int initialIndex)
+SwitchingLoader::SwitchingLoader (Key, const juce::String& loaderThreadName, int initialIndex)
     : currentIndex (initialIndex), loader (loaderThreadName, [this] { load (currentIndex.load()); })
 {
 }
 
-void SwitchingLoader::startLoader()
+bool SwitchingLoader::startLoader()
 {
-    loader.start (juce::Thread::Priority::normal);
+    if (loader.start (juce::Thread::Priority::normal))
+        return true;
+
+    juce::Logger::writeToLog ("Quirvale: a loader thread could not be started; switches wait until no audio flows");
+    return false;
 }
 
 void SwitchingLoader::stopLoader()
@@ -35,11 +39,14 @@ void SwitchingLoader::stepSwitch (int requested, bool loadInline, bool offline)
         loader.waitUntilIdle (-1);
 
     const bool loaderIdle = ! loader.isWorking();
+    const bool loadsInBlock = loadInline || offline;
 
     switch (switchState)
     {
         case idle:
-            if (requested != currentIndex.load() && loaderIdle && mayUnload())
+            // Without its thread a real-time switch would have to load in the block: it is left to
+            // the owner's completeSwitch instead.
+            if (requested != currentIndex.load() && loaderIdle && (loadsInBlock || loader.isStarted()) && mayUnload())
             {
                 switchFadeOut.restart();
                 switchStarts();
@@ -57,8 +64,10 @@ void SwitchingLoader::stepSwitch (int requested, bool loadInline, bool offline)
             currentIndex = requested;
             unloadEngines (requested);
 
-            if (loadInline || offline || ! loader.isStarted() || ! loader.post())
+            if (loadsInBlock)
                 load (requested);
+            else if (! loader.post())
+                break;   // posted again by the next block; the engines stay unloaded meanwhile
 
             switchState = loading;
             break;
@@ -94,7 +103,13 @@ void SwitchingLoader::completeSwitch (int requested)
         load (requested);
     }
 
+    restAt (requested);
+}
+
+void SwitchingLoader::restAt (int index) noexcept
+{
     // At rest: nothing to fade, the next switch starts from full level.
+    currentIndex = index;
     switchState = idle;
     switchFadeOut.restart();
     switchFadeIn.gain = 1.0f;
@@ -106,5 +121,11 @@ void SwitchingLoader::applyFades (juce::AudioBuffer<float>& buffer, int numSampl
         switchFadeOut.apply (buffer, numSamples);
     else if (switchState == fadingIn)
         switchFadeIn.apply (buffer, numSamples);
+}
+
+void SwitchingLoader::setFadeTimes (double sampleRate, double fadeOutSeconds, double fadeInSeconds) noexcept
+{
+    switchFadeOut = { (float) (1.0 / (fadeOutSeconds * sampleRate)), 1.0f, 0.0f, 1 };
+    switchFadeIn = { (float) (1.0 / (fadeInSeconds * sampleRate)), 0.0f, 0.0f, 0 };
 }
 } // namespace torvix

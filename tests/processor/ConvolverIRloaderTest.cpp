@@ -14,7 +14,7 @@ constexpr int block = 256;
 
 struct GestureFiles : TemporaryFolderTest
 {
-    torvix::ConvolverIRloader loader;
+    torvix::Running<torvix::ConvolverIRloader> loader;
     juce::Array<juce::File> files;
     int swaps = 0;
 
@@ -58,7 +58,7 @@ struct GestureFiles : TemporaryFolderTest
             buffer.clear();
             loader.process (buffer, block, mix);
             ++n;
-        } while (loader.switchState != 0 && n < limit);
+        } while (loader.getSwitchState() != 0 && n < limit);
         return n;
     }
 };
@@ -165,7 +165,7 @@ TEST_F (GestureFiles, SwitchFadesOutLoadsTheNewestRequestAndFadesIn)
     loader.requestedIndex = 1;
     buffer = ramp (block);
     loader.process (buffer, block, mix);
-    EXPECT_EQ (loader.switchState, 1);
+    EXPECT_EQ (loader.getSwitchState(), 1);
 
     // Changed again while fading out: the switch loads the newest request.
     loader.requestedIndex = 2;
@@ -198,14 +198,14 @@ TEST_F (GestureFiles, LoaderThreadSwitchWaitsForTheLoad)
     loader.requestedIndex = 1;
 
     juce::AudioBuffer<float> buffer (2, block);
-    for (int n = 0; n < 2000 && (loader.switchState != 0 || loader.currentIndex.load() != 1); ++n)
+    for (int n = 0; n < 2000 && (loader.getSwitchState() != 0 || loader.currentIndex.load() != 1); ++n)
     {
         buffer.clear();
         loader.process (buffer, block, mix);
-        if (loader.switchState == 3)
+        if (loader.getSwitchState() == 3)
             juce::Thread::sleep (1);
     }
-    EXPECT_EQ (loader.switchState, 0);
+    EXPECT_EQ (loader.getSwitchState(), 0);
     EXPECT_EQ (loader.currentIndex.load(), 1);
     EXPECT_TRUE (loader.engine.isLoaded());
 }
@@ -266,12 +266,12 @@ TEST_F (GestureFiles, OfflineSwitchLoadsInsideTheBlock)
 
     juce::AudioBuffer<float> buffer (2, block);
     int blocks = 0, loadingBlocks = 0;
-    for (; blocks < 2000 && (loader.switchState != 0 || loader.currentIndex.load() != 1); ++blocks)
+    for (; blocks < 2000 && (loader.getSwitchState() != 0 || loader.currentIndex.load() != 1); ++blocks)
     {
         buffer = ramp (block);
         loader.process (buffer, block, mix);
         EXPECT_FALSE (loader.isLoading());
-        loadingBlocks += loader.switchState == 3 ? 1 : 0;
+        loadingBlocks += loader.getSwitchState() == 3 ? 1 : 0;
     }
 
     // Fade-out 0.1 s and fade-in 0.04 s: 27 blocks of 256 at 48 kHz, and the block that loads.
@@ -279,6 +279,50 @@ TEST_F (GestureFiles, OfflineSwitchLoadsInsideTheBlock)
     EXPECT_LE (loadingBlocks, 1);
     EXPECT_EQ (loader.currentIndex.load(), 1);
     EXPECT_TRUE (loader.engine.isLoaded());
+}
+
+// A loader whose thread is not running (one that could not be started) never loads in a
+// real-time block: the switch waits with the current gesture sounding until the owner completes
+// it while no audio flows. Offline the block loads, as always.
+TEST_F (GestureFiles, WithoutItsThreadARealTimeSwitchNeverLoadsInTheBlock)
+{
+    files.add (impulse ("first.wav", 0));
+    files.add (impulse ("second.wav", 3));
+    loader.prepare (rate, block, 0, false);
+    loader.stopLoader();
+
+    int loads = 0;
+    loader.loadJob = [&] (int i)
+    {
+        ++loads;
+        loader.loadFile (files[i]);
+    };
+
+    LinearRamp mix;
+    mix.jumpTo (1.0f);
+    loader.requestedIndex = 1;
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (int n = 0; n < 100; ++n)
+    {
+        buffer = ramp (block);
+        loader.process (buffer, block, mix);
+    }
+    EXPECT_EQ (loads, 0);
+    EXPECT_EQ (loader.getSwitchState(), 0);
+    EXPECT_TRUE (loader.engine.isLoaded());
+
+    loader.completeSwitch (1);
+    EXPECT_EQ (loads, 1);
+    EXPECT_EQ (loader.currentIndex.load(), 1);
+
+    loader.nonRealtime = true;
+    loader.requestedIndex = 0;
+    runUntilIdle (mix);
+    EXPECT_EQ (loads, 2);
+    EXPECT_EQ (loader.currentIndex.load(), 0);
+    EXPECT_TRUE (loader.engine.isLoaded());
+    loader.loadJob = nullptr;
 }
 
 TEST_F (GestureFiles, AuditionPlaysThePreparedGestureOnceAtFileLevel)

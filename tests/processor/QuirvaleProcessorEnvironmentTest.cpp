@@ -30,12 +30,12 @@ struct SwitchHarness : ProcessorHarness
         listener stage's delay lines by then), checks that only the dry path is heard. */
     void stepAndCheckDry (juce::int64 seed)
     {
-        const int stateBefore = processor->switchState;
+        const int stateBefore = processor->environmentLoader.getSwitchState();
         const auto input = noise (2, block, seed);
         const auto output = run (input, block);
-        states.push_back (processor->switchState);
+        states.push_back (processor->environmentLoader.getSwitchState());
 
-        if (stateBefore == 3 && processor->switchState == 3)
+        if (stateBefore == 3 && processor->environmentLoader.getSwitchState() == 3)
         {
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < block; ++i)
@@ -49,9 +49,9 @@ struct SwitchHarness : ProcessorHarness
         for (int i = 0; i < 2000; ++i)
         {
             stepAndCheckDry (seed + i);
-            if (processor->switchState == 0 && states.size() > 1 && states[states.size() - 2] == 4)
+            if (processor->environmentLoader.getSwitchState() == 0 && states.size() > 1 && states[states.size() - 2] == 4)
                 return;
-            if (processor->switchState == 3)
+            if (processor->environmentLoader.getSwitchState() == 3)
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         FAIL() << "the switch did not finish";
@@ -87,18 +87,18 @@ TEST (QuirvaleProcessorEnvironment, ChangeDuringFadeOutGivesOneFadeAndLoadsTheNe
 
         p.select (2);
         p.stepAndCheckDry (1);
-        ASSERT_EQ (p->switchState, 1);
+        ASSERT_EQ (p->environmentLoader.getSwitchState(), 1);
         p.select (4);
         p.runSwitchToEnd (2);
 
         EXPECT_EQ (p.countEntries (1), 1);
         EXPECT_EQ (p.countEntries (4), 1);
-        EXPECT_EQ (p->currentEnvironment.load(), 4);
+        EXPECT_EQ (p->environmentLoader.currentIndex.load(), 4);
         EXPECT_EQ (p->loadedEnvironment.load(), 4);
         EXPECT_TRUE (p->engineA.isLoaded());
         EXPECT_TRUE (p->engineB.isLoaded());
         EXPECT_EQ (p->currentSpace.load(), 2);
-        EXPECT_FALSE (p->environmentThread.isLoading());
+        EXPECT_FALSE (p->environmentLoader.isLoading());
     }
 }
 
@@ -107,14 +107,14 @@ TEST (QuirvaleProcessorEnvironment, LoadingInTheAudioThreadNeverStartsTheLoader)
     SwitchHarness p (true);
     p.select (1);
 
-    while (p->switchState != 2)
+    while (p->environmentLoader.getSwitchState() != 2)
         p.stepAndCheckDry (3);
     p.stepAndCheckDry (4);
 
     // The load happened inside that block: the engines hold the new pair at once.
-    EXPECT_EQ (p->switchState, 3);
+    EXPECT_EQ (p->environmentLoader.getSwitchState(), 3);
     EXPECT_TRUE (p->engineA.isLoaded());
-    EXPECT_FALSE (p->environmentThread.isLoading());
+    EXPECT_FALSE (p->environmentLoader.isLoading());
     p.runSwitchToEnd (5);
     EXPECT_EQ (p->loadedEnvironment.load(), 1);
 }
@@ -125,7 +125,7 @@ TEST (QuirvaleProcessorEnvironment, NotAvailableUnloadsBothEnginesAndPassesTheSi
     p.select (17);
     p.runSwitchToEnd();
 
-    EXPECT_EQ (p->currentEnvironment.load(), 6);
+    EXPECT_EQ (p->environmentLoader.currentIndex.load(), 6);
     EXPECT_EQ (p->loadedEnvironment.load(), 6);
     EXPECT_FALSE (p->engineA.isLoaded());
     EXPECT_FALSE (p->engineB.isLoaded());
@@ -166,7 +166,7 @@ TEST (QuirvaleProcessorEnvironment, IndicesOutOfRangeAreSafe)
 
     p->params.environment->setValue (std::numeric_limits<float>::quiet_NaN());
     p.step (256);
-    EXPECT_GE (p->currentEnvironment.load(), 0);
+    EXPECT_GE (p->environmentLoader.currentIndex.load(), 0);
     EXPECT_TRUE (allFinite (p.run (noise (2, 4096), 256)));
 }
 
@@ -275,7 +275,7 @@ Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
         juce::AudioBuffer<float> view (render.output.getArrayOfWritePointers(), 2, b * block, block);
         p->processBlock (view, midi);
         render.numBlocks = b + 1;
-        render.switchBlocks += p->switchState == 3 ? 1 : 0;
+        render.switchBlocks += p->environmentLoader.getSwitchState() == 3 ? 1 : 0;
         // (Only what other threads may read while a load or a rebuild runs.)
         render.rebuildBlocks += (p->engineA.isRebuilding() || p->engineB.isRebuilding()) ? 1 : 0;
 
@@ -284,7 +284,7 @@ Render renderWithChanges (bool offline, int erBlock = -1, int numBlocks = -1)
 
         // Choosing: ER changes once the switch and the new response have passed, and the render
         // ends once the rebuild and its response have passed too.
-        const bool settled = b > environmentBlock && p->switchState == 0 && ! p->engineA.isRebuildPending()
+        const bool settled = b > environmentBlock && p->environmentLoader.getSwitchState() == 0 && ! p->engineA.isRebuildPending()
                              && ! p->engineB.isRebuildPending();
         if (numBlocks > 0 || ! settled)
             settledAt = -1;
@@ -393,9 +393,9 @@ TEST (QuirvaleProcessorEnvironment, ActivationAndDestructionDuringWorkNeverKillA
         ProcessorHarness p;
         p.prepare (2, 2, 48000.0, block);
         p->params.environment->setValue (choiceValue (4, 32));
-        for (int i = 0; i < 200 && ! p->environmentThread.isLoading(); ++i)
+        for (int i = 0; i < 200 && ! p->environmentLoader.isLoading(); ++i)
             p.step (block);
-        EXPECT_TRUE (p->environmentThread.isLoading());
+        EXPECT_TRUE (p->environmentLoader.isLoading());
         p.processor.reset();
     }
 

@@ -5,7 +5,9 @@
 #include "StateXml.h"
 #include "TestAudioFiles.h"
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -73,11 +75,11 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileNoAudioFlowsSoundsFromTheFirstB
         p->setStateInformation (state.getData(), (int) state.getSize());
 
         // Loaded before any block.
-        EXPECT_EQ (p->switchState, 0);
-        EXPECT_EQ (p->loadedEnvironment.load(), p->currentEnvironment.load());
+        EXPECT_EQ (p->environmentLoader.getSwitchState(), 0);
+        EXPECT_EQ (p->loadedEnvironment.load(), p->environmentLoader.currentIndex.load());
         EXPECT_TRUE (p->engineA.isLoaded() && p->engineB.isLoaded());
         EXPECT_FALSE (p->engineA.isRebuildPending() || p->engineB.isRebuildPending());
-        EXPECT_EQ (p->gestureLoader.switchState, 0);
+        EXPECT_EQ (p->gestureLoader.getSwitchState(), 0);
         EXPECT_EQ (p->gestureLoader.currentIndex.load(), p->gestureLoader.requestedIndex.load());
 
         // Two seconds as fast as possible: no switch or rebuild fades the reverb out, and after
@@ -86,17 +88,31 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileNoAudioFlowsSoundsFromTheFirstB
         juce::AudioBuffer<float> output (input);
         juce::MidiBuffer midi;
 
+        // The first block that goes wrong is reported, and the next case still runs.
         for (int start = 0; start + block <= output.getNumSamples(); start += block)
         {
             juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
             p->processBlock (view, midi);
-            ASSERT_EQ (p->switchState, 0) << "at sample " << start;
-            ASSERT_EQ (p->gestureLoader.switchState, 0) << "at sample " << start;
-            ASSERT_NE (p->engineA.getRebuildState(), torvix::ConvolverEngine::rebuilding) << "at sample " << start;
+            const int environmentSwitch = p->environmentLoader.getSwitchState();
+            const int gestureSwitch = p->gestureLoader.getSwitchState();
+            const auto rebuild = p->engineA.getRebuildState();
+
+            if (environmentSwitch != 0 || gestureSwitch != 0 || rebuild == torvix::ConvolverEngine::rebuilding)
+            {
+                ADD_FAILURE() << "at sample " << start << ": environment switch " << environmentSwitch
+                              << ", gesture switch " << gestureSwitch << ", rebuild " << (int) rebuild;
+                break;
+            }
         }
 
         for (int start = (int) (0.2 * rate); start + block <= output.getNumSamples(); start += block)
-            ASSERT_GT (rms (output, start, block), 0.01f) << "silent block at sample " << start;
+        {
+            if (const float level = rms (output, start, block); level <= 0.01f)
+            {
+                ADD_FAILURE() << "silent block at sample " << start << " (rms " << level << ")";
+                break;
+            }
+        }
     }
 }
 
@@ -117,7 +133,7 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
         {
             buffer.clear();
             p->processBlock (buffer, midi);
-            sawFadeOut = sawFadeOut || p->switchState == 1;
+            sawFadeOut = sawFadeOut || p->environmentLoader.getSwitchState() == 1;
             std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / (int) rate));
         }
     });
@@ -250,4 +266,137 @@ TEST (QuirvaleProcessorLoads, BlocksDuringTheMessageThreadsLoadsPassTheInputWhil
     stop = true;
     audio.join();
     EXPECT_EQ (changed.load(), 0);
+}
+
+//==================================================================================================
+namespace
+{
+/** What the message thread does after a second without blocks: the watchdog acts (at least once in
+    11 ticks), then its idle reload completes the loads and rebuilds. */
+void idleReload (ProcessorHarness& p)
+{
+    for (int tick = 0; tick < 11; ++tick)
+        p->timerCallback (3);
+    p->timerCallback (1);
+}
+
+/** Blocks until the environment switch is at rest again. */
+void runUntilSwitchRests (ProcessorHarness& p, int environment)
+{
+    for (int b = 0; b < 4000 && ! (p->environmentLoader.getSwitchState() == 0 && p->loadedEnvironment.load() == environment); ++b)
+    {
+        p.step (block);
+        if (p->environmentLoader.isLoading())
+            juce::Thread::sleep (1);
+    }
+    ASSERT_EQ (p->loadedEnvironment.load(), environment);
+}
+
+constexpr float newestDecay = 0.3f;
+
+/** The prepared lengths of both engines for an environment shaped with newestDecay. */
+std::pair<int, int> referenceLengths (int environment)
+{
+    ProcessorHarness reference;
+    reference->params.environment->setValue (choiceValue (environment, 32));
+    reference->params.decay->setValue (newestDecay);
+    reference.prepare (2, 2, rate, block);
+    return { reference->engineA.getPreparedLength(), reference->engineB.getPreparedLength() };
+}
+} // namespace
+
+// Decay values given while an engine is unloaded are kept for the first block after its load;
+// a newer value reaching the engine afterwards (from the watchdog, the idle reload or a
+// preparation) must win over them. Each sequence leaves the processor at rest with newestDecay
+// built, then plays: no block may rebuild toward an older Decay.
+TEST (QuirvaleProcessorLoads, AKeptDecayNeverOverridesANewerOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int (ProcessorHarness&)> toRest;   // returns the environment it leaves loaded
+    };
+
+    const Case cases[] = {
+        { "NA while playing, Decay while unloaded, stop, an environment, Decay again",
+          [] (ProcessorHarness& p)
+          {
+              p.prepare (2, 2, rate, block);
+              p.run (noise (2, (int) rate / 4), block);
+              p->params.environment->setValue (choiceValue (6, 32));
+              runUntilSwitchRests (p, 6);
+              p->params.decay->setValue (0.7f);
+              p.step (block);                 // the engines are unloaded: the value is kept
+              p->params.environment->setValue (choiceValue (2, 32));
+              idleReload (p);                 // the transport has stopped
+              p->params.decay->setValue (newestDecay);
+              idleReload (p);
+              return 2;
+          } },
+        { "the watchdog before the first activation, then a state sets Decay",
+          [] (ProcessorHarness& p)
+          {
+              idleReload (p);                 // keeps the Init preset's Decay
+              auto element = p->createStateXml();
+              element.setAttribute ("Decay", newestDecay);
+              juce::MemoryBlock state;
+              juce::AudioProcessor::copyXmlToBinary (element, state);
+              p->setStateInformation (state.getData(), (int) state.getSize());
+              p.prepare (2, 2, rate, block);
+              return 0;
+          } },
+        { "the transport stops while a switch loads, Decay turned at rest",
+          [] (ProcessorHarness& p)
+          {
+              p.prepare (2, 2, rate, block);
+              p.run (noise (2, (int) rate / 4), block);
+
+              // The block after the switch posted its load finds the engines unloaded (tried
+              // again in the rare case the load has already ended).
+              int environment = 0;
+              for (int attempt = 0; attempt < 4; ++attempt)
+              {
+                  environment = attempt % 2 == 0 ? 2 : 4;
+                  p->params.environment->setValue (choiceValue (environment, 32));
+                  for (int b = 0; b < 4000 && p->environmentLoader.getSwitchState() != torvix::SwitchingLoader::loading; ++b)
+                      p.step (block);
+                  p->params.decay->setValue (attempt % 2 == 0 ? 0.7f : 0.8f);
+                  p.step (block);
+                  if (! p->engineB.isLoaded())
+                      break;
+                  runUntilSwitchRests (p, environment);
+              }
+
+              EXPECT_FALSE (p->engineB.isLoaded()) << "no block came while the switch loaded";
+              p->environmentLoader.waitForLoad();   // the transport has stopped; the load ends
+              p->params.decay->setValue (newestDecay);
+              idleReload (p);
+              return environment;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness p;
+        const int environment = c.toRest (p);
+        const auto expected = referenceLengths (environment);
+
+        EXPECT_EQ (p->loadedEnvironment.load(), environment);
+        EXPECT_EQ (p->engineA.getPreparedLength(), expected.first) << "not at rest with the newest Decay";
+        EXPECT_EQ (p->engineB.getPreparedLength(), expected.second) << "not at rest with the newest Decay";
+
+        for (int b = 0; b < (int) rate / 2 / block; ++b)
+        {
+            p.step (block);
+            if (p->engineA.isRebuildPending() || p->engineB.isRebuildPending())
+            {
+                ADD_FAILURE() << "block " << b << " rebuilds toward a kept Decay";
+                break;
+            }
+        }
+
+        EXPECT_EQ (p->engineA.getPreparedLength(), expected.first);
+        EXPECT_EQ (p->engineB.getPreparedLength(), expected.second);
+    }
 }

@@ -382,9 +382,9 @@ TEST (QuirvaleProcessor, DestructionDuringAnEnvironmentLoadReturnsWithinTheTimeO
     (*p)->params.environment->setValue (choiceValue (4, 32));
 
     // Run the switch up to the load on the loader thread, then destroy at once.
-    for (int i = 0; i < 200 && (**p).switchState != 3; ++i)
+    for (int i = 0; i < 200 && (**p).environmentLoader.getSwitchState() != 3; ++i)
         p->step (256);
-    ASSERT_EQ ((**p).switchState, 3);
+    ASSERT_EQ ((**p).environmentLoader.getSwitchState(), 3);
 
     const auto start = std::chrono::steady_clock::now();
     p.reset();
