@@ -1,9 +1,9 @@
 // Cost of the whole processor: CPU time per second of stereo 48 kHz audio at several block sizes
 // (1: a host that announces and sends single frames)
 // with the default preset, with the LFOs on and with mid/side on; the time an environment
-// switch takes from the parameter change to the end of its fade-in; and the worst block of a
-// real-time stream with environment switches and ER/Decay rebuilds against the same stream
-// without them.
+// switch takes from the parameter change to the end of its fade-in; a host state load while
+// audio flows; and the worst block of a real-time stream with environment switches and ER/Decay
+// rebuilds against the same stream without them.
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"
@@ -16,6 +16,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -135,12 +136,61 @@ void BM_EnvironmentSwitch (benchmark::State& state)
         {
             buffer.makeCopyOf (input, true);
             p.processBlock (buffer, midi);
-            sawFadeIn = sawFadeIn || p.switchState == 4;
-            if (p.switchState == 3)
+            sawFadeIn = sawFadeIn || p.environmentLoader.getSwitchState() == 4;
+            if (p.environmentLoader.getSwitchState() == 3)
                 std::this_thread::yield();
         }
-        while (! (sawFadeIn && p.switchState == 0));
+        while (! (sawFadeIn && p.environmentLoader.getSwitchState() == 0));
     }
+}
+
+// A host state load (the state the processor holds already) while audio flows: blocks of 256
+// paced in real time on another thread, under an announced maximum of 8192. The load returns as
+// soon as the next block shows that audio flows, so it takes about one real block (5.3 ms), not
+// a few periods of the announced size. Wall time per load; max_ms is the slowest of them.
+void BM_StateLoadWhileAudioFlows (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int announced = 8192, block = 256;
+
+    BenchProcessor bench;
+    auto& p = *bench.processor;
+    bench.prepare (announced);
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        const auto input = noiseBlock (block);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+        auto deadline = Clock::now();
+
+        while (! stop)
+        {
+            buffer.makeCopyOf (input, true);
+            p.processBlock (buffer, midi);
+            deadline += period;
+            std::this_thread::sleep_until (deadline);
+        }
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));   // audio flows
+    double worst = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        worst = std::max (worst, std::chrono::duration<double, std::milli> (Clock::now() - start).count());
+    }
+
+    stop = true;
+    audio.join();
+    state.counters["max_ms"] = worst;
 }
 
 // Worst block of a real-time stream. Blocks of noise are paced at the block period (a sleep until
@@ -325,6 +375,7 @@ BENCHMARK (BM_ProcessorDefault)->Arg (1)->Arg (64)->Arg (256)->Arg (1024)->Unit 
 BENCHMARK (BM_ProcessorLfos)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_ProcessorMidSide)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_EnvironmentSwitch)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);
+BENCHMARK (BM_StateLoadWhileAudioFlows)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
 // Arguments: block size, events (0: the same stream without switches or rebuilds).
 BENCHMARK (BM_WorstBlock)->ArgNames ({ "block", "events" })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 256, 0 })->Args ({ 256, 1 })
     ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
