@@ -23,6 +23,39 @@ bool isOneOf (const juce::String& name, std::initializer_list<const char*> names
 
     return false;
 }
+
+// Space between a message box's edges and its icon, title and buttons. The height JUCE gives the
+// box (40 px above the text, 20 below it, then the buttons) leaves a little more than this
+// between the text and the buttons.
+constexpr int alertMargin = 20;
+
+// JUCE's alert window sets its buttons at 95 % of its height, a few pixels above the bottom edge
+// however much space there is above the text. Its layout is not virtual, so each button is put
+// back on the bottom margin whenever the window places it or changes size.
+class AlertWindowWithEvenMargins : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            placeButton (*child);
+    }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child != nullptr)
+            placeButton (*child);
+    }
+
+private:
+    void placeButton (juce::Component& child)
+    {
+        if (dynamic_cast<juce::TextButton*> (&child) != nullptr)
+            child.setTopLeftPosition (child.getX(), getHeight() - alertMargin - child.getHeight());
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -78,6 +111,11 @@ TorvixLookAndFeel::TorvixLookAndFeel()
     setColour (juce::Slider::thumbColourId, juce::Colour (0xff35495e).brighter (0.5f));
     setColour (juce::Slider::trackColourId, juce::Colour (0xff35495e));
     setColour (juce::Slider::backgroundColourId, juce::Colour (0xff18191a));
+
+    // Message boxes are light cards with dark text, like the menus and the About window.
+    setColour (juce::AlertWindow::backgroundColourId, lightGrey);
+    setColour (juce::AlertWindow::textColourId, darkText);
+    setColour (juce::AlertWindow::outlineColourId, lightGrey.darker (0.4f));
 }
 
 //==============================================================================
@@ -401,7 +439,6 @@ void TorvixLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool
 void TorvixLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
 
 //==============================================================================
-//==============================================================================
 juce::AlertWindow* TorvixLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
                                                         const juce::String& button1, const juce::String& button2,
                                                         const juce::String& button3, juce::MessageBoxIconType iconType,
@@ -411,7 +448,7 @@ juce::AlertWindow* TorvixLookAndFeel::createAlertWindow (const juce::String& tit
     // It gets this one before its buttons are added, so that buttons and text are measured with
     // the fonts they are drawn with. The window holds the look-and-feel weakly, so a box that
     // outlives the plug-in falls back to JUCE's default.
-    auto* alert = LookAndFeel_V4::createAlertWindow (title, message, {}, {}, {}, iconType, 0, associatedComponent);
+    auto* alert = new AlertWindowWithEvenMargins (title, message, iconType, associatedComponent);
     alert->setLookAndFeel (this);
 
     // The buttons and keys of JUCE's own boxes.
@@ -443,21 +480,18 @@ juce::AlertWindow* TorvixLookAndFeel::createAlertWindow (const juce::String& tit
 void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                       juce::TextLayout& textLayout)
 {
-    // The box as JUCE's V4 style draws it, but with the icon inside the column that the alert
-    // window keeps free for it left of the text (JUCE draws a large icon overhanging the
-    // top-left corner, which the box's edge cuts off).
+    // The window is opaque, so the box fills it to the corners. The icon stands in the column
+    // that the alert window keeps free for it left of the text.
     constexpr int iconColumnWidth = 80;   // what juce::AlertWindow reserves when there is an icon
-    constexpr int textTop = 30;
     constexpr int iconMaxSize = 48;
-    constexpr float cornerSize = 4.0f;
+    // The text's layout box starts above its capitals by the title's internal leading: from here
+    // the title's capitals start level with the icon, at the margin.
+    constexpr int textTop = alertMargin - 4;
 
+    const auto bounds = alert.getLocalBounds();
+    g.fillAll (alert.findColour (juce::AlertWindow::backgroundColourId));
     g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
-    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), cornerSize, 2.0f);
-
-    const auto bounds = alert.getLocalBounds().reduced (1);
-    g.reduceClipRegion (bounds);
-    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
-    g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+    g.drawRect (bounds);
 
     int iconSpaceUsed = 0;
 
@@ -470,9 +504,8 @@ void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
             if (dynamic_cast<juce::Button*> (child) != nullptr && child->isVisible())
                 buttonsTop = juce::jmin (buttonsTop, child->getY());
 
-        const int size = juce::jlimit (0, iconMaxSize, buttonsTop - 8 - textTop);
-        const juce::Rectangle<float> iconArea ((float) (bounds.getX() + (iconColumnWidth - size) / 2), (float) textTop,
-                                               (float) size, (float) size);
+        const int size = juce::jlimit (0, iconMaxSize, buttonsTop - 2 * alertMargin);
+        const juce::Rectangle<float> iconArea ((float) alertMargin, (float) alertMargin, (float) size, (float) size);
         const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
 
         juce::Path icon;
@@ -505,10 +538,17 @@ void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
     }
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
-    const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, textTop, bounds.getWidth() - iconSpaceUsed,
-                                           bounds.getHeight() - getAlertWindowButtonHeight() - 20);
-    textLayout.draw (g, textBounds.toFloat());
+    textLayout.draw (g, bounds.withTrimmedLeft (iconSpaceUsed).withTrimmedTop (textTop).toFloat());
 }
+
+// As tall as the preset box's frame in the top bar.
+int TorvixLookAndFeel::getAlertWindowButtonHeight() { return 30; }
+
+// The fonts carry their typeface: a font that only names a style would be resolved by JUCE's
+// default look-and-feel when the alert window lays out and draws its text.
+juce::Font TorvixLookAndFeel::getAlertWindowTitleFont() { return fontFrom (getBoldTypeface(), 18.0f); }
+juce::Font TorvixLookAndFeel::getAlertWindowMessageFont() { return fontFrom (getRegularTypeface(), 16.0f); }
+juce::Font TorvixLookAndFeel::getAlertWindowFont() { return fontFrom (getRegularTypeface(), 14.0f); }
 
 juce::TextLayout TorvixLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {

@@ -53,6 +53,8 @@ TEST (TorvixLookAndFeel, ColourTableMatchesTheStyle)
         { juce::Slider::thumbColourId, 0xff788593 },
         { juce::Slider::backgroundColourId, 0xff18191a },
         { juce::ComboBox::textColourId, 0xffd2d2d2 },
+        { juce::AlertWindow::backgroundColourId, 0xffd2d2d2 },
+        { juce::AlertWindow::textColourId, 0xff202020 },
     };
 
     for (const auto& c : cases)
@@ -88,7 +90,7 @@ TEST (TorvixLookAndFeel, LabelFontsFollowNameAndStyle)
     EXPECT_FLOAT_EQ (kept.getHeight(), 13.0f);
 }
 
-TEST (TorvixLookAndFeel, FontSizesOfBoxesButtonsAndMenus)
+TEST (TorvixLookAndFeel, FontSizesOfBoxesButtonsMenusAndMessageBoxes)
 {
     TorvixLookAndFeel lnf;
 
@@ -109,6 +111,12 @@ TEST (TorvixLookAndFeel, FontSizesOfBoxesButtonsAndMenus)
     EXPECT_FLOAT_EQ (lnf.getTextButtonFont (button, 100).getHeight(), 16.0f);
     EXPECT_TRUE (isRegular (lnf.getPopupMenuFont()));
     EXPECT_FLOAT_EQ (lnf.getPopupMenuFont().getExtraKerningFactor(), 0.01f);
+
+    // A message box's fonts hold the typeface: one naming only a style would be resolved by
+    // JUCE's default look-and-feel.
+    EXPECT_TRUE (isBold (lnf.getAlertWindowTitleFont()));
+    EXPECT_TRUE (isRegular (lnf.getAlertWindowMessageFont()));
+    EXPECT_TRUE (isRegular (lnf.getAlertWindowFont()));
 
     juce::ScrollBar bar (true);
     bar.setSize (8, 300);
