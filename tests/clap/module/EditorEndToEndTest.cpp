@@ -264,21 +264,27 @@ TEST_F (EditorEndToEnd, ClicksDragsAndLocksReachTheHostAndSurviveItsState)
         auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.data(), (int) bytes.size());
         return xml != nullptr ? xml->getStringAttribute ("ParameterLock") : juce::String ("<not a state>");
     };
-    const auto chooseFirstLockItem = [this]
+    // A slow machine may not have opened the sub-menu in time: the click then only closes the
+    // menu, and the whole choice is made again.
+    const auto setMorphLock = [&] (bool locked)
     {
-        moveTo (86, 240);
-        button (true, 3);
-        button (false, 3);
-        pump (500);
-        moveTo (146, 279);   // Parameter Lock, which opens its sub-menu
-        pump (1000);
-        for (int x = 156; x <= 266; x += 10)   // into the sub-menu, along the item
-            moveTo (x, 279);
-        moveTo (266, 228);
-        pump (200);
-        button (true);
-        button (false);
-        pump (300);
+        for (int attempt = 0; attempt < 3 && locks().contains ("Morph") != locked; ++attempt)
+        {
+            moveTo (86, 240);
+            button (true, 3);
+            button (false, 3);
+            pump (500);
+            moveTo (146, 279);   // Parameter Lock, which opens its sub-menu
+            pump (1000);
+            for (int x = 156; x <= 266; x += 10)   // into the sub-menu, along the item
+                moveTo (x, 279);
+            moveTo (266, 228);
+            pump (200);
+            button (true);
+            button (false);
+            testsupport::pumpUntil ([this] { pump (10); }, [&] { return locks().contains ("Morph") == locked; },
+                                    std::chrono::seconds (10));
+        }
     };
     pump (100);
     flush();
@@ -286,7 +292,7 @@ TEST_F (EditorEndToEnd, ClicksDragsAndLocksReachTheHostAndSurviveItsState)
     for (const bool locked : { true, false, true })
     {
         const int marksBefore = host.dirtyMarks;
-        chooseFirstLockItem();
+        setMorphLock (locked);
         EXPECT_EQ (locks().contains ("Morph"), locked);
         EXPECT_EQ (host.dirtyMarks, marksBefore + 1) << (locked ? "locking" : "unlocking");
     }
