@@ -29,15 +29,4 @@ void Semaphore::wait() noexcept
     {
     }
 }
-
-bool Semaphore::tryWait() noexcept
-{
-    int result;
-
-    while ((result = sem_trywait (&semaphore)) != 0 && errno == EINTR)
-    {
-    }
-
-    return result == 0;
-}
 } // namespace torvix

@@ -1,7 +1,8 @@
 // torvix::Semaphore: a counting semaphore for waking a thread that waits for work. post() is
 // wait-free for the poster (no lock, no allocation), so the audio thread may hand work over with
-// it; juce::WaitableEvent and juce::Thread::notify lock a mutex, which a waiter preempted inside
-// its wait would hold against the audio thread. The project is C++17, so this wraps POSIX sem_t.
+// it; juce::WaitableEvent and juce::Thread::notify lock a mutex, which a waiter preempted while
+// entering or leaving its wait holds against the audio thread. std::counting_semaphore is C++20,
+// so this wraps POSIX sem_t.
 //
 // Threads: post() on any thread; wait() on the thread that waits for work (or, where the design
 // says so, on the audio thread waiting for work it handed over). Construct and destroy while no
@@ -25,9 +26,6 @@ public:
 
     /** Waits until the count is above zero, then takes one from it. */
     void wait() noexcept;
-
-    /** Takes one from the count if it is above zero; false, without waiting, if it is zero. */
-    bool tryWait() noexcept;
 
 private:
     sem_t semaphore;
