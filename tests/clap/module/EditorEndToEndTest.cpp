@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "XTestPointer.h"
+
 #include <chrono>
 #include <map>
 #include <thread>
@@ -194,6 +196,7 @@ protected:
     }
 
     static constexpr int originY = 520;
+    XTestPointer pointerLock;   // first: no other test program moves the pointer until this test is over
     juce::Point<int> origin;
     TemporaryDataHome dataHome;
     ClapTestHost host;
