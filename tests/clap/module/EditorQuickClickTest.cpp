@@ -17,6 +17,8 @@
 
 #include "XTestPointer.h"
 
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <map>
 #include <thread>
@@ -133,6 +135,17 @@ protected:
         pointer.clickWithoutHold (xButton);
     }
 
+    // The colour shown at a place of the editor, as the display has it.
+    unsigned long pixelAt (Place at)
+    {
+        auto* image = XGetImage (display, window, at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        const auto pixel = XGetPixel (image, 0, 0);
+        XDestroyImage (image);
+        return pixel;
+    }
+
     // A click with a hold, as a mouse gives it: for a menu item or an empty place.
     void clickWithHold (Place at)
     {
@@ -241,14 +254,17 @@ TEST_P (EditorQuickClick, PlainClicksActAndMenuClicksOpenTheLockMenu)
     for (const auto& target : { gestureEnable, lfoSync, midSide })
     {
         const auto before = value (target.name);
+        const auto underTheItem = pixelAt (target.lockItem);
         clickWithoutHold (target.centre, menuButton);
-        pump (500);
+        ASSERT_TRUE (waitFor ([&] { return pixelAt (target.lockItem) != underTheItem; }))
+            << "no menu on the " << target.kind << " " << target.name << ", " << hand;
+        pump (300);
         EXPECT_EQ (value (target.name), before) << target.kind << " " << target.name << ", " << hand;
         EXPECT_EQ (flush(), std::vector<std::string>()) << target.kind << " " << target.name << ", " << hand;
 
         clickWithHold (target.lockItem);
         EXPECT_TRUE (waitFor ([&] { return locks().contains (target.name); }))
-            << "no lock menu on the " << target.kind << " " << target.name << ", " << hand;
+            << "its first item is not \"Lock\": " << target.kind << " " << target.name << ", " << hand;
         EXPECT_EQ (value (target.name), before) << target.kind << " " << target.name << ", " << hand;
     }
 
