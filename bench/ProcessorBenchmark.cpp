@@ -209,8 +209,9 @@ void BM_StateLoadWhileAudioFlows (benchmark::State& state)
 //
 // Counters, microseconds of wall time per block: max_us (the worst block), p99_9_us, mean_us,
 // period_us (the block period); max_switch_us and max_rebuild_us (the worst block from an
-// Environment or an ER/Decay change until its sound came back); and over_period (blocks that took
-// longer than their period).
+// Environment or an ER/Decay change until its sound came back); max_quiet_us (the worst block
+// with no event in flight or settling, so the stream's own cost and preemption); and over_period
+// (blocks that took longer than their period).
 class RealtimePriority
 {
 public:
@@ -264,10 +265,10 @@ void BM_WorstBlock (benchmark::State& state)
     const int environments[] = { 2, 4, 1, 3, 5, 0 };
     int eventCount = 0, eventsDone = 0, environmentStep = 0, erStep = 0, decayStep = 0;
     bool eventIsSwitch = false;
-    double worstSwitch = 0.0, worstRebuild = 0.0;
+    double worstSwitch = 0.0, worstRebuild = 0.0, worstQuiet = 0.0;
     enum Progress { none, awaitingSilence, awaitingSound };
     Progress progress = none;
-    double lastEventAt = 0.0, nextEventAt = 0.25;
+    double lastEventAt = 0.0, nextEventAt = 0.25, lastEventEndedAt = -1.0;
 
     const auto applyNextEvent = [&]
     {
@@ -314,6 +315,10 @@ void BM_WorstBlock (benchmark::State& state)
                 auto& worst = eventIsSwitch ? worstSwitch : worstRebuild;
                 worst = std::max (worst, elapsed);
             }
+            else if (b >= 0 && now - lastEventEndedAt >= settleAfterEvent)
+            {
+                worstQuiet = std::max (worstQuiet, elapsed);
+            }
 
             if (eventDue)
             {
@@ -333,11 +338,13 @@ void BM_WorstBlock (benchmark::State& state)
                 {
                     progress = none;
                     ++eventsDone;
+                    lastEventEndedAt = now;
                     nextEventAt = juce::jmax (nextEventAt, now + settleAfterEvent);
                 }
                 else if (now - lastEventAt > abandonAfter)
                 {
                     progress = none;
+                    lastEventEndedAt = now;
                 }
             }
 
@@ -365,6 +372,7 @@ void BM_WorstBlock (benchmark::State& state)
     state.counters["period_us"] = periodMicros;
     state.counters["max_switch_us"] = worstSwitch;
     state.counters["max_rebuild_us"] = worstRebuild;
+    state.counters["max_quiet_us"] = worstQuiet;
     state.counters["over_period"] = (double) std::count_if (sorted.begin(), sorted.end(), [=] (double t) { return t > periodMicros; });
     state.counters["events"] = eventCount;
     state.counters["events_done"] = eventsDone;

@@ -3,7 +3,8 @@
 namespace torvix
 {
 SwitchingLoader::SwitchingLoader (Key, const juce::String& loaderThreadName, int initialIndex)
-    : currentIndex (initialIndex), loader (loaderThreadName, [this] { load (currentIndex.load()); })
+    : currentIndex (initialIndex), loaderName (loaderThreadName),
+      loader (loaderThreadName, [this] { load (currentIndex.load()); })
 {
 }
 
@@ -12,7 +13,7 @@ bool SwitchingLoader::startLoader()
     if (loader.start (juce::Thread::Priority::normal))
         return true;
 
-    juce::Logger::writeToLog ("Quirvale: a loader thread could not be started; switches wait until no audio flows");
+    juce::Logger::writeToLog ("The thread " + loaderName + " could not be started: its switches wait until no audio flows");
     return false;
 }
 
