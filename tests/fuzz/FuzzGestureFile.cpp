@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzz::process();
     static auto loader = []
     {
-        auto* l = new torvix::ConvolverIRloader();  // lives until exit, like the process set-up
+        auto* l = new torvix::Running<torvix::ConvolverIRloader>();  // lives until exit, like the process set-up
         l->loadJob = [] (int) {};
         l->swapJob = [] {};
         l->prepare (48000.0, 256, -1, false);
