@@ -80,7 +80,7 @@ ConvolverEngine::ConvolverEngine()
     convolverRight = std::make_unique<Convolver> (*backgroundRight);
 
     if (! worker.start (juce::Thread::Priority::highest))
-        juce::Logger::writeToLog ("The thread ConvolverEngineParameters could not be started: rebuilds wait until no audio flows");
+        juce::Logger::writeToLog ("The thread " + worker.getName() + " could not be started: rebuilds wait until no audio flows");
 }
 
 ConvolverEngine::~ConvolverEngine()

@@ -66,6 +66,9 @@ public:
     /** True while the thread is alive, waiting for jobs or running one. [any] */
     bool isStarted() const noexcept   { return thread.isThreadRunning(); }
 
+    /** The thread's name, as given at construction. [any] */
+    juce::String getName() const   { return thread.getThreadName(); }
+
     /** Waits until no job is pending or running; a negative time-out waits without limit. False on
         time-out. A job posted to a thread that is not started is dropped here. [not audio] */
     bool waitUntilIdle (int timeoutMs = -1);

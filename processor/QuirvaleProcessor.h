@@ -261,6 +261,7 @@ private:
 
     void resetHistories() noexcept;                // reset()'s work, holding the gate
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
+    double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
 
     void createParameters();
     int requestedEnvironment() const noexcept;     // Environment index clamped to 0..environmentCount

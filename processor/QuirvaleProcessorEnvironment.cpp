@@ -64,13 +64,17 @@ void QuirvaleProcessor::completePendingLoads()
         gestureLoader.completeSwitch (gesture);
 }
 
+double QuirvaleProcessor::blockPeriodMs() const noexcept
+{
+    return 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
+}
+
 bool QuirvaleProcessor::audioRests() const
 {
     // While audio flows the next block comes within one real block period, however large the
     // announced maximum: the wait ends as soon as it arrives. Only a host that has just stopped
     // keeps the caller for the whole window, a few announced periods after its last block.
-    const double periodMs = 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
-    const double windowMs = juce::jlimit (20.0, 500.0, 3.0 * periodMs);
+    const double windowMs = juce::jlimit (20.0, 500.0, 3.0 * blockPeriodMs());
     const auto blocksBefore = blocksProcessed.load();
     const double windowEnds = lastBlockMs.load() + windowMs;
 
@@ -88,8 +92,7 @@ bool QuirvaleProcessor::audioRests() const
 bool QuirvaleProcessor::isAudioFlowing() const noexcept
 {
     // The floor keeps a host's late block from reading as a stop.
-    const double periodMs = 1000.0 * blockSize / juce::jmax (1.0, sampleRate);
-    const double windowMs = juce::jmax (250.0, 3.0 * periodMs);
+    const double windowMs = juce::jmax (250.0, 3.0 * blockPeriodMs());
     return blocksProcessed.load() > 0 && juce::Time::getMillisecondCounterHiRes() - lastBlockMs.load() < windowMs;
 }
 

@@ -3,8 +3,7 @@
 namespace torvix
 {
 SwitchingLoader::SwitchingLoader (Key, const juce::String& loaderThreadName, int initialIndex)
-    : currentIndex (initialIndex), loaderName (loaderThreadName),
-      loader (loaderThreadName, [this] { load (currentIndex.load()); })
+    : currentIndex (initialIndex), loader (loaderThreadName, [this] { load (currentIndex.load()); })
 {
 }
 
@@ -13,7 +12,7 @@ bool SwitchingLoader::startLoader()
     if (loader.start (juce::Thread::Priority::normal))
         return true;
 
-    juce::Logger::writeToLog ("The thread " + loaderName + " could not be started: its switches wait until no audio flows");
+    juce::Logger::writeToLog ("The thread " + loader.getName() + " could not be started: its switches wait until no audio flows");
     return false;
 }
 

@@ -116,7 +116,6 @@ private:
     int switchState = idle;                 // [audio], or [message] while the audio is off
     GainRamp switchFadeIn { 0.01f, 1.0f, 0.0f, 0 };
     GainRamp switchFadeOut { 0.01f, 1.0f, 0.0f, 1 };
-    const juce::String loaderName;
     WorkerThread loader;
 
     JUCE_DECLARE_NON_COPYABLE (SwitchingLoader)
