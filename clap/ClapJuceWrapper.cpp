@@ -731,7 +731,8 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
     const bool ok = ClapStateStreams::readAll (*stream, stateChunk, maxStateSize) && isStateOfThisPlugin (stateChunk);
     if (ok)
     {
-        // The host asked for these values: no parameter event and no dirty mark goes back. Values
+        // The host asked for these values: no parameter event and no dirty mark goes back, not
+        // even for an edit made since the last timer tick, which the load has replaced. Values
         // the load changed are announced by one rescan once the load has returned: a host that
         // applies its own saved values in the same call as the state (Qtractor) then compares
         // ours with those, not with the ones it held before, which would read as an edit.
@@ -741,14 +742,17 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
             const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
             processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
             if (parameterValues() != before)
-            {
                 valuesRescanPending = true;
-                if (host->request_callback != nullptr)
-                    host->request_callback (host);
-            }
         }
+        editorEditPending = false;
     }
     stateChunk.reset();
+
+    // Asked for only now that the load's work is done: a host that answers at once calls
+    // on_main_thread from inside request_callback, and a callback used up inside the load
+    // would leave the rescan waiting for an unrelated one, perhaps for ever.
+    if (valuesRescanPending && host->request_callback != nullptr)
+        host->request_callback (host);
     return ok;
 }
 
@@ -762,8 +766,8 @@ std::vector<float> ClapJuceWrapper::parameterValues() const
 
 void ClapJuceWrapper::sendValuesRescanAfterHostStateLoad()
 {
-    // A host that answers request_callback at once calls here from inside the load: the
-    // rescan waits for its next main-thread callback.
+    // A main-thread callback that arrives while a load runs leaves the rescan pending: the
+    // load asks for another one on its way out.
     if (! valuesRescanPending || insideHostStateLoad || isBeingDestroyed())
         return;
     valuesRescanPending = false;

@@ -9,8 +9,9 @@
 // registered on the first main-thread callback after init, not inside init). process,
 // start/stop_processing and reset run on the audio thread and take no lock: host values reach
 // the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
-// A host's own state load sends no parameter event and no dirty mark back; values it changed are
-// announced with one values rescan from the next on_main_thread, never from inside the load.
+// A host's own state load sends no parameter event and no dirty mark back (it drops a mark still
+// pending for an edit it replaced); values it changed are announced with one values rescan from
+// the on_main_thread it asks for once its work is done, never from inside the load.
 // Edits made on the message thread (the editor's controls, its randomizer, lock changes) mark
 // the host's session dirty: parameter edits at the next timer tick, at most once per tick.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the

@@ -313,7 +313,6 @@ struct Plugin<handler, level>::Trampolines
     static bool activate (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
     {
         auto& self = resolve (p, "activate");
-        self.hostReportsMade.forgetAll();
         onMain (self, "clap_plugin.activate");
 
         if (self.active)
@@ -342,6 +341,9 @@ struct Plugin<handler, level>::Trampolines
             return refuse (self, ReportText ("The plugin was activated with an invalid minmum and maximum frame count: min > max: ",
                                              minFrames, " > ", maxFrames).get());
 
+        // Only an activation that goes ahead starts a new round of reports: a refused one would
+        // otherwise log its refusal at every call.
+        self.hostReportsMade.forgetAll();
         self.activating = true;
         const bool ok = self.activate (rate, minFrames, maxFrames);
         self.activating = false;

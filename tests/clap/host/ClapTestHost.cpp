@@ -21,7 +21,8 @@ ClapTestHost::ClapTestHost (HostOptions o) : options (o), mainThread (std::this_
         auto& self = from (h);
         self.recordCall ("request_callback");
         ++self.callbackRequests;
-        self.callbackPending = true;
+        if (! self.onRequestCallback || ! self.answersRequestsOnlyAtOnce)
+            self.callbackPending = true;
         if (self.onRequestCallback)
             self.onRequestCallback();
     };

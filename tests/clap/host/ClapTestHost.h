@@ -122,6 +122,8 @@ public:
     clap_track_info_t trackInfo {};
     // Called from inside request_callback, as a host that answers at once would.
     std::function<void()> onRequestCallback;
+    // With onRequestCallback: that answer is the only one, nothing is left for pumpMainThread.
+    bool answersRequestsOnlyAtOnce = false;
 
 private:
     static ClapTestHost& from (const clap_host_t* h) { return *static_cast<ClapTestHost*> (h->host_data); }

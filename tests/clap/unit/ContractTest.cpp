@@ -77,7 +77,7 @@ TEST_F (Contract, RepeatedMisbehaviourIsReportedOncePerActivationAndTheCallsGoAh
               auto process = buffers.makeProcess (64, inEvents, outEvents);
               EXPECT_EQ (plugin->process (plugin, &process), CLAP_PROCESS_CONTINUE);
           } },
-        { "Host called clap_plugin.process() with frames_count 257 above the maximum frame count given to activate: 256", [&] (int repeat)
+        { "Host called clap_plugin.process() with frames_count ", [&] (int repeat)
           {
               // Another count each time is still the same misbehaviour.
               EXPECT_EQ (processBlock (257 + (uint32_t) repeat * 100), CLAP_PROCESS_ERROR);
@@ -90,11 +90,17 @@ TEST_F (Contract, RepeatedMisbehaviourIsReportedOncePerActivationAndTheCallsGoAh
           {
               timers->on_timer (plugin, CLAP_INVALID_ID);
           } },
+        // A refused activation is no new activation.
+        { "Host called clap_plugin.activate() while the plugin is processing", [&] (int)
+          {
+              EXPECT_FALSE (plugin->activate (plugin, 48000.0, 1, 256));
+          } },
     };
 
+    // The reports that begin with a case's text: those whose numbers differ count too.
     auto reportsOf = [this] (const char* text)
     {
-        return std::count_if (host.logs.begin(), host.logs.end(), [text] (const auto& entry) { return entry.text == text; });
+        return std::count_if (host.logs.begin(), host.logs.end(), [text] (const auto& entry) { return entry.text.rfind (text, 0) == 0; });
     };
 
     for (const auto& c : cases)

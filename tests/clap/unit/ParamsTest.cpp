@@ -229,7 +229,7 @@ TEST_F (Params, HostValuesReachTheListenersOnTheMainThreadAndAreNotSentBack)
     EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
 }
 
-TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanAfterItReturns)
+TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanOnceItsWorkIsDone)
 {
     ClapMemoryOStream saved;
     mock->wet->setValueNotifyingHost (0.25f);
@@ -242,10 +242,22 @@ TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanAfterI
         host.note ("load returned");
     };
 
-    // Hosts that call back later, and one that calls on_main_thread from inside request_callback.
-    for (const bool answersAtOnce : { false, true })
+    // A host that calls back from its event loop, and hosts that call on_main_thread from inside
+    // request_callback, then again from their loop or never again unless asked.
+    struct Case
     {
-        SCOPED_TRACE (answersAtOnce ? "answered at once" : "answered later");
+        const char* name;
+        bool answersAtOnce, answersOnlyAtOnce;
+        std::vector<std::string> callsAfterTheLoop;
+    };
+    const Case cases[] = {
+        { "answers later", false, false, { "request_callback", "load returned", "rescan values" } },
+        { "answers at once and later", true, false, { "request_callback", "rescan values", "load returned" } },
+        { "answers only at once", true, true, { "request_callback", "rescan values", "load returned" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         // An edit still waiting in the queue when the host loads a state must not undo the load.
         mock->wet->beginChangeGesture();
         mock->wet->setValueNotifyingHost (0.75f);
@@ -254,18 +266,22 @@ TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanAfterI
         host.clearCallOrder();
         host.rescans.clear();
         const int dirtyMarksBefore = host.dirtyMarks;
-        if (answersAtOnce)
+        if (c.answersAtOnce)
             host.onRequestCallback = [this] { plugin->on_main_thread (plugin); };
+        host.answersRequestsOnlyAtOnce = c.answersOnlyAtOnce;
 
         load();
-        host.onRequestCallback = nullptr;
         EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
-        // Inside the load the host still holds its values from before: a rescan there would
-        // make it compare those with the loaded ones and take the difference for an edit.
-        EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned" }));
+        // While the load's work runs the host still holds its values from before: a rescan
+        // then would make it compare those with the loaded ones and take the difference for an
+        // edit. The callback is asked for once that work is done: a host that answers later
+        // rescans after the load returned, one that answers at once inside that request (its
+        // answer is not used up by the load).
         host.pumpMainThread();
         host.pumpMainThread();
-        EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned", "rescan values" }));
+        host.onRequestCallback = nullptr;
+        host.answersRequestsOnlyAtOnce = false;
+        EXPECT_EQ (host.callOrder(), c.callsAfterTheLoop);
         EXPECT_EQ (host.dirtyMarks, dirtyMarksBefore);
 
         params().flush (plugin, inEvents.in(), outEvents.out());
@@ -326,6 +342,28 @@ TEST_F (Params, EditsOnTheMessageThreadMarkTheSessionDirtyOncePerTimerTickAndNot
     mock->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
     host.pumpMainThread();
     EXPECT_EQ (host.dirtyMarks, 2);
+}
+
+TEST_F (Params, AHostStateLoadDropsTheDirtyMarkOfAnEditItReplaces)
+{
+    ASSERT_FALSE (host.timers.empty());
+    const auto* state = extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ClapMemoryOStream saved;
+    ASSERT_TRUE (state->save (plugin, &saved.stream));
+
+    // An edit less than one timer tick before the host's load: the loaded state is the session
+    // the host holds. A load refused leaves the edit in place, and its mark.
+    for (const bool refused : { false, true })
+    {
+        SCOPED_TRACE (refused ? "refused load" : "load");
+        const int marksBefore = host.dirtyMarks;
+        mock->wet->setValueNotifyingHost (0.6f);
+        ClapMemoryIStream stream (refused ? std::vector<unsigned char> (100, 'x') : saved.bytes);
+        EXPECT_EQ (state->load (plugin, &stream.stream), ! refused);
+        host.pumpMainThread();
+        host.pumpMainThread();
+        EXPECT_EQ (host.dirtyMarks - marksBefore, refused ? 1 : 0);
+    }
 }
 
 TEST_F (Params, AFullQueueDropsValuesButKeepsRoomForGestureEnds)
