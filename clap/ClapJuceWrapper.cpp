@@ -263,6 +263,14 @@ void ClapJuceWrapper::onTimer (clap_id) noexcept
     // not know that an edit made while stopped changed the session.
     if (editorEditPending.exchange (false))
         markSessionDirty();
+
+    // Once, now that the load that used the callback up has returned: the rescan itself goes
+    // out from the on_main_thread this asks for, at once or later.
+    if (valuesRescanRequestUsedUp && ! insideHostStateLoad && host->request_callback != nullptr)
+    {
+        valuesRescanRequestUsedUp = false;
+        host->request_callback (host);
+    }
 }
 
 void ClapJuceWrapper::dispatchQueuedXEvents() noexcept
@@ -725,6 +733,8 @@ bool ClapJuceWrapper::stateSave (const clap_ostream_t* stream) noexcept
 bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
 {
     const juce::ScopedLock lock (stateMutex);
+    // Until this returns, request included, the host holds its values from before.
+    const juce::ScopedValueSetter<bool> insideLoad (insideHostStateLoad, true);
     stateChunk.reset();
 
     // Only a complete, recognisable state reaches the processor; anything else leaves it as it was.
@@ -738,7 +748,6 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
         // ours with those, not with the ones it held before, which would read as an edit.
         const auto before = parameterValues();
         {
-            const juce::ScopedValueSetter<bool> insideLoad (insideHostStateLoad, true);
             const ClapParameterBridge::ScopedHostStateLoad hostStateLoad (*parameters);
             processor->setStateInformation (stateChunk.getData(), (int) stateChunk.getSize());
             if (parameterValues() != before)
@@ -748,9 +757,8 @@ bool ClapJuceWrapper::stateLoad (const clap_istream_t* stream) noexcept
     }
     stateChunk.reset();
 
-    // Asked for only now that the load's work is done: a host that answers at once calls
-    // on_main_thread from inside request_callback, and a callback used up inside the load
-    // would leave the rescan waiting for an unrelated one, perhaps for ever.
+    // A host that answers at once calls on_main_thread from inside request_callback, still
+    // inside the load: that callback leaves the rescan pending and the next timer tick asks again.
     if (valuesRescanPending && host->request_callback != nullptr)
         host->request_callback (host);
     return ok;
@@ -766,11 +774,16 @@ std::vector<float> ClapJuceWrapper::parameterValues() const
 
 void ClapJuceWrapper::sendValuesRescanAfterHostStateLoad()
 {
-    // A main-thread callback that arrives while a load runs leaves the rescan pending: the
-    // load asks for another one on its way out.
-    if (! valuesRescanPending || insideHostStateLoad || isBeingDestroyed())
+    if (! valuesRescanPending || isBeingDestroyed())
         return;
+    if (insideHostStateLoad)
+    {
+        // Answered before the load returned: the callback it asked for is used up.
+        valuesRescanRequestUsedUp = true;
+        return;
+    }
     valuesRescanPending = false;
+    valuesRescanRequestUsedUp = false;
     rescanParams (CLAP_PARAM_RESCAN_VALUES);
 }
 

@@ -11,7 +11,8 @@
 // the parameters' listeners later, on the timer. runOnMainThread may be called from any thread.
 // A host's own state load sends no parameter event and no dirty mark back (it drops a mark still
 // pending for an edit it replaced); values it changed are announced with one values rescan from
-// the on_main_thread it asks for once its work is done, never from inside the load.
+// an on_main_thread after the load has returned, never from inside the load: a callback the host
+// makes while the load runs is asked for again at the next timer tick.
 // Edits made on the message thread (the editor's controls, its randomizer, lock changes) mark
 // the host's session dirty: parameter edits at the next timer tick, at most once per tick.
 // Ownership: owns the processor, the editor wrapper and the parameter bridge; tears down the
@@ -160,6 +161,7 @@ private:
     juce::MemoryBlock stateChunk;
     bool insideHostStateLoad = false;
     bool valuesRescanPending = false;             // a host state load changed values; sent on_main_thread
+    bool valuesRescanRequestUsedUp = false;       // its callback came while the load still ran; asked again on the timer
     std::atomic<bool> editorEditPending { false }; // a message-thread edit the host's session has not been told of
     std::unique_ptr<ClapParameterBridge> parameters;
     clap_event_transport_t currentTransport {};   // a copy: the host's pointer dies with the block

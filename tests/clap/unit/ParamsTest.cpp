@@ -229,7 +229,7 @@ TEST_F (Params, HostValuesReachTheListenersOnTheMainThreadAndAreNotSentBack)
     EXPECT_EQ (outEvents.as<clap_event_param_value_t> (0).param_id, ClapParameterBridge::clapIdFor ("Bypass"));
 }
 
-TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanOnceItsWorkIsDone)
+TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanAfterItReturns)
 {
     ClapMemoryOStream saved;
     mock->wet->setValueNotifyingHost (0.25f);
@@ -243,7 +243,8 @@ TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanOnceIt
     };
 
     // A host that calls back from its event loop, and hosts that call on_main_thread from inside
-    // request_callback, then again from their loop or never again unless asked.
+    // request_callback, then again from their loop or never again unless asked. A callback
+    // answered inside the load is used up: the next timer tick asks again.
     struct Case
     {
         const char* name;
@@ -252,8 +253,8 @@ TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanOnceIt
     };
     const Case cases[] = {
         { "answers later", false, false, { "request_callback", "load returned", "rescan values" } },
-        { "answers at once and later", true, false, { "request_callback", "rescan values", "load returned" } },
-        { "answers only at once", true, true, { "request_callback", "rescan values", "load returned" } },
+        { "answers at once and later", true, false, { "request_callback", "load returned", "request_callback", "rescan values" } },
+        { "answers only at once", true, true, { "request_callback", "load returned", "request_callback", "rescan values" } },
     };
     for (const auto& c : cases)
     {
@@ -272,11 +273,9 @@ TEST_F (Params, AHostStateLoadThatChangesValuesIsFollowedByOneValuesRescanOnceIt
 
         load();
         EXPECT_FLOAT_EQ (mock->wet->get(), 0.25f);
-        // While the load's work runs the host still holds its values from before: a rescan
-        // then would make it compare those with the loaded ones and take the difference for an
-        // edit. The callback is asked for once that work is done: a host that answers later
-        // rescans after the load returned, one that answers at once inside that request (its
-        // answer is not used up by the load).
+        // Until the load returns the host still holds its values from before: a rescan then
+        // would make it compare those with the loaded ones and take the difference for an edit.
+        EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned" }));
         host.pumpMainThread();
         host.pumpMainThread();
         host.onRequestCallback = nullptr;
@@ -507,6 +506,43 @@ class ParamsWithoutThreadCheck : public BridgeTest
 protected:
     ParamsWithoutThreadCheck() : BridgeTest (HostOptions { HostExtension::complete, HostExtension::absent }) {}
 };
+
+class ParamsWithoutTimers : public BridgeTest
+{
+protected:
+    static HostOptions withoutTimers()
+    {
+        HostOptions options;
+        options.timerSupport = HostExtension::absent;
+        return options;
+    }
+    ParamsWithoutTimers() : BridgeTest (withoutTimers()) {}
+};
+
+TEST_F (ParamsWithoutTimers, AStateLoadsRescanWhoseCallbackTheLoadUsedUpWaitsForTheHostsNextCallback)
+{
+    createAndInit();
+    const auto* state = extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ClapMemoryOStream saved;
+    ASSERT_TRUE (state->save (plugin, &saved.stream));
+    mock->wet->setValueNotifyingHost (0.8f);
+    host.pumpMainThread();
+    host.clearCallOrder();
+
+    // The host answers only at once, so its answer comes inside the load; with no timer tick to
+    // ask again from, the plug-in asks no more and leaves the rescan to the host's next callback.
+    host.onRequestCallback = [this] { plugin->on_main_thread (plugin); };
+    host.answersRequestsOnlyAtOnce = true;
+    ClapMemoryIStream stream (saved.bytes);
+    ASSERT_TRUE (state->load (plugin, &stream.stream));
+    host.note ("load returned");
+    host.pumpMainThread();
+    host.pumpMainThread();
+    EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned" }));
+
+    plugin->on_main_thread (plugin);
+    EXPECT_EQ (host.callOrder(), (std::vector<std::string> { "request_callback", "load returned", "rescan values" }));
+}
 
 TEST_F (ParamsWithoutThreadCheck, AHostThatCallsBackAtOnceDoesNotDeadlock)
 {
