@@ -60,8 +60,7 @@ void QuirvalePluginWindow::keepPanelsInFront()
 {
     // A control brings its lock badge to the front when it is locked; the badges are always on
     // top, like the panels, so a badge would otherwise draw over every panel opened later.
-    for (auto* panel : { static_cast<juce::Component*> (&aboutWindow), static_cast<juce::Component*> (&notificationWindow),
-                         static_cast<juce::Component*> (&infoPanel), static_cast<juce::Component*> (&loadingOverlay) })
+    for (auto* panel : coveringPanels())
         if (panel->getParentComponent() == this)
             panel->toFront (false);
 }
