@@ -21,7 +21,7 @@ DragAndDropOverlay::~DragAndDropOverlay()
     stopWatchingPanels();
 }
 
-void DragAndDropOverlay::setCoveringPanels (std::initializer_list<juce::Component*> panels)
+void DragAndDropOverlay::setCoveringPanels (const juce::Array<juce::Component*>& panels)
 {
     stopWatchingPanels();
 

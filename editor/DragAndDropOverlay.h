@@ -17,7 +17,7 @@ public:
     ~DragAndDropOverlay() override;
 
     /** The sibling panels that can open over the overlay. */
-    void setCoveringPanels (std::initializer_list<juce::Component*> panels);
+    void setCoveringPanels (const juce::Array<juce::Component*>& panels);
 
     /** True while one of the covering panels is visible over the overlay's bounds. */
     bool isCovered() const;

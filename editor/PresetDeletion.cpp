@@ -1,5 +1,6 @@
 #include "PresetDeletion.h"
 
+#include "ComboboxSubmenu.h"
 #include "GlobalSettings.h"
 
 #include <cerrno>
@@ -9,13 +10,6 @@
 
 namespace
 {
-// The last path component without its extension; the path need not be absolute.
-juce::String presetName (const juce::String& path)
-{
-    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-}
-
 juce::String goneMessage (const juce::String& name)
 {
     return "The preset \"" + name + "\" no longer exists, so there is nothing to delete.";
@@ -82,9 +76,10 @@ bool PresetDeletion::canDelete (const juce::String& presetPath)
 juce::String PresetDeletion::refusal (const juce::String& presetPath)
 {
     if (presetPath.isEmpty())
-        return "\"Init\" is not a preset file and cannot be deleted.";
+        return "\"" + juce::String (torvix::ComboboxSubmenu::initPresetName)
+             + "\" is not a preset file and cannot be deleted.";
 
-    const auto name = presetName (presetPath);
+    const auto name = torvix::ComboboxSubmenu::baseName (presetPath);
 
     if (juce::File::isAbsolutePath (presetPath) && juce::File (presetPath).exists())
         return "\"" + name + "\" is not a preset file and cannot be deleted.";

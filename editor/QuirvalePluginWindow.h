@@ -273,6 +273,9 @@ private:
 
     // Overlays (QuirvalePluginWindowOverlays.cpp).
     void addHiddenPanels();
+    /** The panels that cover the window, back to front: About, notifications, space information,
+        loading. */
+    juce::Array<juce::Component*> coveringPanels();
 
     // The file drop (QuirvalePluginWindowDrop.cpp).
     /** Shows the drop overlay, unless a panel covers it, in front of the lock badges and behind
@@ -283,9 +286,8 @@ private:
     /** Closes the menus open inside this window (a control's menu must not outlive the control). */
     void closeOwnMenus();
 
-    /** Puts the panels that cover the window (About, notifications, space information, loading)
-        back in front of the controls' lock badges and the drop overlay, in that order
-        (QuirvalePluginWindowLocks.cpp). */
+    /** Puts the panels that cover the window back in front of the controls' lock badges and the
+        drop overlay, in their order (QuirvalePluginWindowLocks.cpp). */
     void keepPanelsInFront();
 
     int graphicsUpdates = 0;   // completed picture rebuilds

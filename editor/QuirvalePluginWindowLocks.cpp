@@ -37,20 +37,20 @@ void QuirvalePluginWindow::actionListenerCallback (const juce::String& message)
 void QuirvalePluginWindow::updateLockedParameters()
 {
     auto& processor = *quirvaleProcessor;
-    const auto previousNames = processor.lockedParameterNames;
-    processor.lockedParameterNames = ParameterLocks::collect (ParameterLocks::asControls (knobList),
-                                                              ParameterLocks::asControls (buttonList),
-                                                              ParameterLocks::asControls (boxList));
-    processor.lockedParameterText = processor.lockedParameterNames.joinIntoString ("|");
+    const auto previousNames = processor.lockedParameters;
+    processor.lockedParameters = ParameterLocks::collect (ParameterLocks::asControls (knobList),
+                                                          ParameterLocks::asControls (buttonList),
+                                                          ParameterLocks::asControls (boxList));
+    processor.lockedParametersText = processor.lockedParameters.joinIntoString ("|");
     // Locks live in the state, not in any parameter: the host learns of the change this way.
-    if (processor.lockedParameterNames != previousNames)
+    if (processor.lockedParameters != previousNames)
         processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-    appliedLockNames = processor.lockedParameterNames;
+    appliedLockNames = processor.lockedParameters;
 }
 
 void QuirvalePluginWindow::restoreLocks()
 {
-    const auto& names = quirvaleProcessor->lockedParameterNames;
+    const auto& names = quirvaleProcessor->lockedParameters;
     ParameterLocks::apply (allControls (*this), names);
     appliedLockNames = names;
     keepPanelsInFront();
@@ -60,8 +60,7 @@ void QuirvalePluginWindow::keepPanelsInFront()
 {
     // A control brings its lock badge to the front when it is locked; the badges are always on
     // top, like the panels, so a badge would otherwise draw over every panel opened later.
-    for (auto* panel : { static_cast<juce::Component*> (&aboutWindow), static_cast<juce::Component*> (&notificationWindow),
-                         static_cast<juce::Component*> (&infoPanel), static_cast<juce::Component*> (&loadingOverlay) })
+    for (auto* panel : coveringPanels())
         if (panel->getParentComponent() == this)
             panel->toFront (false);
 }

@@ -19,5 +19,10 @@ void QuirvalePluginWindow::addHiddenPanels()
     addChildComponent (loadingOverlay);
     loadingOverlay.setSize (getWidth(), getHeight());
 
-    dragOverlay.setCoveringPanels ({ &aboutWindow, &notificationWindow, &infoPanel, &loadingOverlay });
+    dragOverlay.setCoveringPanels (coveringPanels());
+}
+
+juce::Array<juce::Component*> QuirvalePluginWindow::coveringPanels()
+{
+    return { &aboutWindow, &notificationWindow, &infoPanel, &loadingOverlay };
 }

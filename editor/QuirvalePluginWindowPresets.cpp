@@ -102,7 +102,7 @@ void QuirvalePluginWindow::finishPresetSave (juce::File chosen)
     }
 
     presetBox.selectPresetByName (chosen.getFullPathName(), false, true);
-    quirvaleProcessor->currentPresetName = chosen.getFullPathName();
+    quirvaleProcessor->currentPresetPath = chosen.getFullPathName();
 }
 
 void QuirvalePluginWindow::deletePreset()
@@ -140,8 +140,8 @@ void QuirvalePluginWindow::deletePreset()
                       else
                           box.refreshPresetList (false);
 
-                      if (safe->quirvaleProcessor->currentPresetName == path)
-                          safe->quirvaleProcessor->currentPresetName = torvix::ComboboxSubmenu::initPresetName;
+                      if (safe->quirvaleProcessor->currentPresetPath == path)
+                          safe->quirvaleProcessor->currentPresetPath = torvix::ComboboxSubmenu::initPresetName;
                   });
 }
 

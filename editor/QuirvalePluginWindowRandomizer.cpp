@@ -17,7 +17,7 @@ void QuirvalePluginWindow::randomizeParameters()
     auto& params = quirvaleProcessor->params;
 
     // A parameter locked through any control stays, even when another control shows it too.
-    const auto& locked = quirvaleProcessor->lockedParameterNames;
+    const auto& locked = quirvaleProcessor->lockedParameters;
 
     for (auto* knob : knobList)
     {

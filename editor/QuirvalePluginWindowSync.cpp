@@ -178,6 +178,6 @@ void QuirvalePluginWindow::timerCallback (int timerId)
     gesturePlayButton.setToggleState (processor.gestureLoader.previewing.load(), juce::dontSendNotification);
 
     // A state load replaced the processor's lock list: show its locks.
-    if (processor.lockedParameterNames != appliedLockNames)
+    if (processor.lockedParameters != appliedLockNames)
         restoreLocks();
 }

@@ -110,7 +110,7 @@ void QuirvalePluginWindow::initTopBar()
     addAndMakeVisible (presetBox);
     presetBox.setBounds (next.getRight(), 9, 202, 25);
     presetBox.addChangeListener (this);
-    presetBox.selectPresetByName (processor.currentPresetName, false, true);
+    presetBox.selectPresetByName (processor.currentPresetPath, false, true);
     presetBox.setTitle ("Preset Box");
     presetBox.setMenuLookAndFeel (processor.lookAndFeel.get());
 

@@ -55,13 +55,6 @@ juce::String normalisedPresetPath (const juce::String& name)
     return path;
 }
 
-// The last path component without its extension; works for paths that are not absolute too.
-juce::String baseName (const juce::String& path)
-{
-    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-}
-
 juce::File folderFromPath (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -69,6 +62,12 @@ juce::File folderFromPath (const juce::String& path)
 } // namespace
 
 //==============================================================================
+juce::String ComboboxSubmenu::baseName (const juce::String& path)
+{
+    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+}
+
 ComboboxSubmenu::ComboboxSubmenu()
     : productName (juce::String (productDisplayName).removeCharacters (" "))
 {

@@ -34,6 +34,10 @@ public:
     static constexpr int maxFolderDepth = 16;                  // sub-menu nesting below a root folder
     static constexpr const char* initPresetName = "Init";      // the name of no preset file
 
+    /** The name the box shows for a preset path: its last component without the extension; the
+        path need not be absolute. */
+    static juce::String baseName (const juce::String& path);
+
     ComboboxSubmenu();
     ~ComboboxSubmenu() override;
 

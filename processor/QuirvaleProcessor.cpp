@@ -3,6 +3,7 @@
 // QuirvaleProcessorEnvironment.cpp, state and gesture files in QuirvaleProcessorState.cpp.
 #include "QuirvaleProcessor.h"
 
+#include "ComboboxSubmenu.h"
 #include "QuirvaleEditor.h"
 #include "QuirvaleParameterTexts.h"
 #include "SafeFiles.h"
@@ -16,7 +17,6 @@ namespace
     constexpr int watchdogActTick = 6;      // acts 1.0 to 1.2 s after the last block
     constexpr int watchdogRepeatTicks = 11; // and then every 2.2 s while no block comes
 
-    const char* const initialPresetName = "Init";
     const char* const notificationProductName = "Quirvale";
 
     juce::StringArray environmentItems()
@@ -66,7 +66,7 @@ QuirvaleProcessor::QuirvaleProcessor()
         oversampler->setUsingIntegerLatency (true);
     }
 
-    currentPresetPath = initialPresetName;
+    currentPresetPath = torvix::ComboboxSubmenu::initPresetName;
     setBypassed (false);
     loadGlobalSettings();
     lookAndFeel = std::make_unique<torvix::TorvixLookAndFeel>();

@@ -68,7 +68,6 @@ public:
     StereoBufferOps stereoOps;
 
     juce::String currentPresetPath;               // preset last loaded or saved; empty for the init preset
-    juce::String& currentPresetName = currentPresetPath;   // the editor's name for it
 
     // Settings mirror, read and written by the editor.
     double windowScale = 1.0;       // 0.5..2
@@ -82,8 +81,6 @@ public:
 
     juce::StringArray lockedParameters;           // names of the locked parameters
     juce::String lockedParametersText;            // the same joined by "|"
-    juce::StringArray& lockedParameterNames = lockedParameters;   // the editor's names for them
-    juce::String& lockedParameterText = lockedParametersText;
 
     double sampleRate = 44100.0;          // of the last preparation
     int blockSize = 256;                  // maximum block size of the last preparation

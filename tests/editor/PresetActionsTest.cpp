@@ -33,14 +33,14 @@ TEST_F (PresetActions, PresetDeletedOutsideTheEditorLoadsNothingAndIsReported)
 
     w->presetBox.handleMenuResult (1);
     dispatchChanges();
-    ASSERT_EQ (processor.currentPresetName, a.getFullPathName());
+    ASSERT_EQ (processor.currentPresetPath, a.getFullPathName());
     ASSERT_NEAR (processor.params.stereoWidth->getValue(), 0.1f, 1.0e-6f);
 
     // b goes while the menu that lists it is open; choosing it loads neither b nor c.
     ASSERT_TRUE (b.deleteFile());
     w->presetBox.handleMenuResult (2);
     dispatchChanges();
-    EXPECT_EQ (processor.currentPresetName, a.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, a.getFullPathName());
     EXPECT_NEAR (processor.params.stereoWidth->getValue(), 0.1f, 1.0e-6f);
     ASSERT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].startsWith ("Preset Not Found")) << problems[0];
@@ -55,7 +55,7 @@ TEST_F (PresetActions, PresetDeletedOutsideTheEditorLoadsNothingAndIsReported)
     // Next walks the new list: c.
     w->topBarButtons[QuirvalePluginWindow::nextButton].onClick();
     dispatchChanges();
-    EXPECT_EQ (processor.currentPresetName, c.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, c.getFullPathName());
     EXPECT_NEAR (processor.params.stereoWidth->getValue(), 0.3f, 1.0e-6f);
 }
 
@@ -71,11 +71,11 @@ TEST_F (PresetActions, NameTypedWithoutTheExtensionAsksBeforeOverwriting)
     ASSERT_EQ (questions.size(), 1);
     EXPECT_TRUE (questions[0].contains (existing.getFullPathName())) << questions[0];
     EXPECT_EQ (existing.loadFileAsString(), before);
-    EXPECT_NE (processor.currentPresetName, existing.getFullPathName());
+    EXPECT_NE (processor.currentPresetPath, existing.getFullPathName());
 
     pendingConfirmation();
     EXPECT_NE (existing.loadFileAsString(), before);
-    EXPECT_EQ (processor.currentPresetName, existing.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, existing.getFullPathName());
     EXPECT_EQ (w->presetBox.getCurrentPresetName(), existing.getFullPathName());
     EXPECT_EQ (questions.size(), 1);
 
@@ -108,7 +108,7 @@ TEST_F (PresetActions, AfterADeleteTheBoxDeleteAndSaveAgree)
     w->presetBox.refreshPresetList (false);
     w->presetBox.handleMenuResult (1);
     dispatchChanges();
-    ASSERT_EQ (processor.currentPresetName, warm.getFullPathName());
+    ASSERT_EQ (processor.currentPresetPath, warm.getFullPathName());
 
     // Delete, OK: the file is in the desktop trash (of the test's data home), the list has lost
     // it at once, and the box, the saved state, Delete and Save all name no preset file.
@@ -124,7 +124,7 @@ TEST_F (PresetActions, AfterADeleteTheBoxDeleteAndSaveAgree)
     EXPECT_FALSE (w->presetBox.isTimerRunning());
     EXPECT_EQ (w->presetBox.getShownName(), "Init");
     EXPECT_EQ (w->presetBox.getCurrentPresetName(), "");
-    EXPECT_EQ (processor.currentPresetName, "Init");
+    EXPECT_EQ (processor.currentPresetPath, "Init");
     EXPECT_EQ (w->proposedPresetFile(), folder().getChildFile ("User"));
 
     w->topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
@@ -135,7 +135,7 @@ TEST_F (PresetActions, AfterADeleteTheBoxDeleteAndSaveAgree)
     // Id 1 of a menu opened now is x, the first preset left: no preset is missing.
     w->presetBox.handleMenuResult (1);
     dispatchChanges();
-    EXPECT_EQ (processor.currentPresetName, x.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, x.getFullPathName());
     EXPECT_EQ (problems.size(), 1);
 
     // Deleted while the box had moved on: the box stays on its preset, at that preset's new id.
@@ -149,14 +149,14 @@ TEST_F (PresetActions, AfterADeleteTheBoxDeleteAndSaveAgree)
     EXPECT_EQ (w->presetBox.getShownName(), "y");
     EXPECT_EQ (w->presetBox.getCurrentIndex(), 1);
     EXPECT_EQ (w->presetBox.getCurrentPresetName(), y.getFullPathName());
-    EXPECT_EQ (processor.currentPresetName, y.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, y.getFullPathName());
 }
 
 TEST_F (PresetActions, APresetGoneBeforeTheWindowOpenedIsNamedAndSaidToBeGone)
 {
     ASSERT_NE (w, nullptr);
     const auto cold = savePreset ("Cold.ovp", 0.1f);
-    processor.currentPresetName = cold.getFullPathName();
+    processor.currentPresetPath = cold.getFullPathName();
     close();
     ASSERT_TRUE (cold.deleteFile());
     open();

@@ -54,7 +54,7 @@ class WindowBehaviour : public OpenWindowTest
 protected:
     void refresh() { w->timerCallback (QuirvalePluginWindow::refreshTimerId); }
 
-    juce::StringArray lockedNames() const { return processor.lockedParameterNames; }
+    juce::StringArray lockedNames() const { return processor.lockedParameters; }
 
     juce::String stateLocks()
     {
@@ -164,7 +164,7 @@ TEST_F (WindowBehaviour, PresetsAreSteppedSavedAndDeletedSafely)
     const auto mine = folder.getChildFile ("User").getChildFile ("Mine.ovp");
     ASSERT_TRUE (mine.existsAsFile());
     EXPECT_EQ (w->presetBox.getCurrentPresetName(), mine.getFullPathName());
-    EXPECT_EQ (processor.currentPresetName, mine.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, mine.getFullPathName());
     EXPECT_EQ (w->proposedPresetFile(), mine);
 
     // A failed save is reported and changes nothing.
@@ -173,7 +173,7 @@ TEST_F (WindowBehaviour, PresetsAreSteppedSavedAndDeletedSafely)
     const auto problemsBefore = problems.size();
     w->finishPresetSave (blocker.getChildFile ("inside.ovp"));
     EXPECT_EQ (problems.size(), problemsBefore + 1);
-    EXPECT_EQ (processor.currentPresetName, mine.getFullPathName());
+    EXPECT_EQ (processor.currentPresetPath, mine.getFullPathName());
 
     // A confirmation answered after the window closed does nothing.
     w->presetBox.selectPresetByName (folder.getChildFile ("B.ovp").getFullPathName(), false, true);
@@ -376,11 +376,11 @@ TEST_F (WindowBehaviour, LocksFollowTheMessagesAndSurviveReopeningAndRefreshes)
     EXPECT_EQ (lockedNames().joinIntoString ("|"), "Decay|Bypass");
 
     // A host state with other locks: the marks follow at the next refresh.
-    processor.lockedParameterNames = juce::StringArray ("Wet", "Bypass");
-    processor.lockedParameterText = "Wet|Bypass";
+    processor.lockedParameters = juce::StringArray ("Wet", "Bypass");
+    processor.lockedParametersText = "Wet|Bypass";
     juce::MemoryBlock block;
     processor.getStateInformation (block);
-    processor.lockedParameterNames = juce::StringArray ("Decay", "Bypass");
+    processor.lockedParameters = juce::StringArray ("Decay", "Bypass");
     processor.setStateInformation (block.getData(), (int) block.getSize());
     refresh();
     EXPECT_FALSE (w->decayKnob.parameterLocked);
@@ -644,7 +644,7 @@ TEST_F (WindowBehaviour, LockBadgesStayBehindThePanelsThatCoverTheWindow)
     expectBadgesBehindPanels ("Lock All");
 
     w->actionListenerCallback ("unLockParameterAll");
-    processor.lockedParameterNames = juce::StringArray ("Wet", "ER", "Bypass");
+    processor.lockedParameters = juce::StringArray ("Wet", "ER", "Bypass");
     refresh();
     ASSERT_TRUE (w->wetKnob.parameterLocked);
     expectBadgesBehindPanels ("a state's locks");

@@ -1,4 +1,5 @@
 #include "BridgeFixture.h"
+#include "MessageLoop.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -173,31 +174,12 @@ TEST_F (Gui, EmbedsTheEditorInTheHostsX11Window)
     ASSERT_TRUE (gui->set_parent (plugin, &window));
     EXPECT_TRUE (gui->show (plugin));
 
-    // Let JUCE map and paint the editor.
-    for (int i = 0; i < 50; ++i)
-    {
-        host.pumpMainThread();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-
-    ::Window root, parentOfParent, *children = nullptr;
-    unsigned int count = 0;
-    XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
-    ASSERT_EQ (count, 1u);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (display, children[0], &attributes);
-    EXPECT_EQ (std::make_pair ((uint32_t) attributes.width, (uint32_t) attributes.height), size());
-    XFree (children);
-
-    // Without a compositor XGetImage reads what is on screen, and other tests may map windows on
-    // the same display at the same place: raise ours and look again until nothing covers it.
+    // Let JUCE map and paint the editor. Without a compositor XGetImage reads what is on screen,
+    // and other tests may map windows on the same display at the same place: raise ours and look
+    // again until nothing covers it.
     int red = 0, editor = 0;
-    for (int attempt = 0; attempt < 40 && (editor == 0 || red > 0); ++attempt)
+    const auto look = [&]
     {
-        XRaiseWindow (display, parent);
-        XSync (display, False);
-        host.pumpMainThread();
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
         red = editor = 0;
         if (auto* image = XGetImage (display, parent, 0, 0, 1000, 500, AllPlanes, ZPixmap))
         {
@@ -210,9 +192,27 @@ TEST_F (Gui, EmbedsTheEditorInTheHostsX11Window)
                 }
             XDestroyImage (image);
         }
-    }
+        return editor > 0 && red == 0;
+    };
+    const auto raiseAndPump = [&]
+    {
+        XRaiseWindow (display, parent);
+        XSync (display, False);
+        host.pumpMainThread();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    };
+    testsupport::pumpUntil (raiseAndPump, look);
     EXPECT_EQ (red, 0);
     EXPECT_GT (editor, 0) << "the editor was not drawn";
+
+    ::Window root, parentOfParent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree (display, parent, &root, &parentOfParent, &children, &count);
+    ASSERT_EQ (count, 1u);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, children[0], &attributes);
+    EXPECT_EQ (std::make_pair ((uint32_t) attributes.width, (uint32_t) attributes.height), size());
+    XFree (children);
 
     gui->destroy (plugin);
     XDestroyWindow (display, parent);
