@@ -785,8 +785,10 @@ TEST_F (WindowBehaviour, APanelOverTheGestureSectionHidesTheDropOverlayAndTakesN
                 panel.component->setVisible (false);
                 EXPECT_TRUE (w->dragOverlay.isVisible());
                 if (moveAfterClosing)
+                {
                     w->fileDragMove (files, inside.x, inside.y);
-                ASSERT_TRUE (w->dragOverlay.isVisible());
+                    EXPECT_TRUE (w->dragOverlay.isVisible());
+                }
                 const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
                 EXPECT_GT (overlay, w->getIndexOfChildComponent (&w->gestureMixKnob.lockIcon));
                 for (const auto& each : panels)
