@@ -55,6 +55,8 @@ void DragAndDropOverlay::componentVisibilityChanged (juce::Component& component)
     // The drag goes on under the panel: the next move finds the section covered.
     if (isVisible() && covers (&component, *this))
         setVisible (false);
+    else if (! component.isVisible() && ! isCovered() && onUncovered != nullptr)
+        onUncovered();
 }
 
 void DragAndDropOverlay::paint (juce::Graphics& g)

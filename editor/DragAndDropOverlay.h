@@ -3,7 +3,8 @@
 // top, so that it can lie in front of the controls' lock badges, and the window keeps it behind
 // the panels that open over the window (About, notifications, space information, loading).
 // While one of those panels covers it, the overlay stays hidden and its area takes no drop; a
-// panel that opens during a drag hides it. Takes no clicks.
+// panel that opens during a drag hides it, and the window shows it again when the last one
+// closes while the drag is still over it. Takes no clicks.
 //
 // Threads: message thread only. Owned by the window; the panels are its siblings and outlive it.
 #pragma once
@@ -23,6 +24,8 @@ public:
     bool isCovered() const;
 
     void paint (juce::Graphics&) override;
+
+    std::function<void()> onUncovered;   // called when a covering panel closes and none is left over it
 
 private:
     void componentVisibilityChanged (juce::Component& component) override;

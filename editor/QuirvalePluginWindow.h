@@ -291,6 +291,7 @@ private:
     void keepPanelsInFront();
 
     int graphicsUpdates = 0;   // completed picture rebuilds
+    bool fileDragOverSection = false;   // a file drag is over the gesture section, covered or not
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvalePluginWindow)
 };

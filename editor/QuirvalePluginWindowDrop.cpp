@@ -1,6 +1,8 @@
 // Audio files dragged onto the gesture section: the overlay follows the pointer over the section,
 // and a dropped file is copied into the samples folder's "User" sub-folder and selected. While a
-// panel covers the section, the section shows no overlay and takes no drop.
+// panel covers the section, the section shows no overlay and takes no drop; when the panel closes
+// under a drag that is still over the section, the overlay comes back at once, as the drop would
+// be taken.
 
 // The processor header goes first: it orders the JUCE modules so that X11's macros come last.
 #include "QuirvaleProcessor.h"
@@ -12,11 +14,17 @@
 
 namespace
 {
-// Both edges count. A section the user cannot see takes nothing.
-bool insideTarget (const DragAndDropOverlay& overlay, int x, int y)
+// Both edges count.
+bool overSection (const DragAndDropOverlay& overlay, int x, int y)
 {
     const auto r = overlay.getBounds();
-    return x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom() && ! overlay.isCovered();
+    return x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom();
+}
+
+// A section the user cannot see takes nothing.
+bool insideTarget (const DragAndDropOverlay& overlay, int x, int y)
+{
+    return overSection (overlay, x, y) && ! overlay.isCovered();
 }
 } // namespace
 
@@ -25,20 +33,23 @@ bool QuirvalePluginWindow::isInterestedInFileDrag (const juce::StringArray& file
     return GestureFileDrop::isCandidate (files);
 }
 
-void QuirvalePluginWindow::fileDragEnter (const juce::StringArray&, int x, int y)
+void QuirvalePluginWindow::fileDragEnter (const juce::StringArray& files, int x, int y)
 {
-    showDropOverlay (insideTarget (dragOverlay, x, y));
+    fileDragMove (files, x, y);
 }
 
 void QuirvalePluginWindow::fileDragMove (const juce::StringArray&, int x, int y)
 {
-    showDropOverlay (insideTarget (dragOverlay, x, y));
+    fileDragOverSection = overSection (dragOverlay, x, y);
+    showDropOverlay (fileDragOverSection);
 }
 
 void QuirvalePluginWindow::showDropOverlay (bool shouldShow)
 {
     // A lock badge brought to the front since it was last shown must not cover it; the panels
     // that open over the window stay in front of it.
+    shouldShow = shouldShow && ! dragOverlay.isCovered();
+
     if (shouldShow && ! dragOverlay.isVisible())
     {
         dragOverlay.toFront (false);
@@ -50,12 +61,14 @@ void QuirvalePluginWindow::showDropOverlay (bool shouldShow)
 
 void QuirvalePluginWindow::fileDragExit (const juce::StringArray&)
 {
+    fileDragOverSection = false;
     dragOverlay.setVisible (false);
 }
 
 void QuirvalePluginWindow::filesDropped (const juce::StringArray& files, int x, int y)
 {
     const bool inside = insideTarget (dragOverlay, x, y);
+    fileDragOverSection = false;
     dragOverlay.setVisible (false);
 
     if (! inside || ! GestureFileDrop::isCandidate (files))

@@ -62,6 +62,7 @@ void QuirvalePluginWindow::initUI()
     // Always on top, so the captions, which every pass makes anew, stay below it.
     addChildComponent (dragOverlay);
     dragOverlay.setBounds (729, 44, 244, 294);
+    dragOverlay.onUncovered = [this] { showDropOverlay (fileDragOverSection); };
 }
 
 void QuirvalePluginWindow::layOutFrame()

@@ -137,9 +137,11 @@ void QuirvalePluginWindow::showParametersOnPad (bool withModulation)
     float width = clamped (params.stereoWidth);
 
     // A running LFO shows the modulated values of the targets it moves. They are the audio
-    // thread's: while no audio flows they are stale (the defaults, after a session is reopened),
-    // and the LFO moves nothing.
-    if (withModulation && isOn (params.lfoEnable) && processor.isAudioFlowing())
+    // thread's: while no audio flows, or the chain runs without the LFOs (bypassed), they are
+    // stale (the defaults after a session is reopened, or where the LFO stopped), and the LFO
+    // moves nothing.
+    if (withModulation && isOn (params.lfoEnable) && processor.modulationLive.load (std::memory_order_acquire)
+        && processor.isAudioFlowing())
     {
         if (clamped (params.lfoX) > 0.0f)
             x = processor.modulatedPositionX.load();

@@ -206,6 +206,9 @@ public:
     float mappedX = 0.5f, mappedY = 1.0f;
     std::atomic<float> modulatedX { 0.5f }, modulatedY { 1.0f };
     std::atomic<float> currentMorph { 1.0f }, currentWidthModulation { 1.0f };
+    // True when the last block ran the LFOs, so that the four values above move with them; false
+    // with the LFO off and while bypassed (the chain stops before the LFOs).
+    std::atomic<bool> modulationLive { false };
 
     RoomGeometry roomGeometry;
 

@@ -279,6 +279,8 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
 
     if (bypassFinished)
     {
+        modulationLive.store (false, std::memory_order_release);
+
         if (! dryBuffer.hasBeenCleared())
             dryBuffer.clear();
         return;
@@ -323,6 +325,7 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
 
     runWidth (buffer, n, lfoOn);
     runListenerPosition (buffer, n, lfoOn);
+    modulationLive.store (lfoOn, std::memory_order_release);   // after the modulated values
     runDrift (buffer, n);
     runOutput (buffer, n);
     applyBypassCrossfade (buffer, dryBuffer, n);

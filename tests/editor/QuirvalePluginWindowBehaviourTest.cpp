@@ -754,34 +754,58 @@ TEST_F (WindowBehaviour, APanelOverTheGestureSectionHidesTheDropOverlayAndTakesN
     {
         for (const bool dragFirst : { false, true })
         {
-            SCOPED_TRACE (juce::String (panel.name) + (dragFirst ? ", opened during the drag" : ", opened before it"));
-
-            if (dragFirst)
+            for (const bool moveAfterClosing : { true, false })
             {
+                SCOPED_TRACE (juce::String (panel.name) + (dragFirst ? ", opened during the drag" : ", opened before it")
+                              + (moveAfterClosing ? ", moved after closing" : ", dropped at once after closing"));
+
+                if (dragFirst)
+                {
+                    w->fileDragEnter (files, inside.x, inside.y);
+                    ASSERT_TRUE (w->dragOverlay.isVisible());
+                }
+
+                panel.open();
+                ASSERT_TRUE (panel.component->isVisible());
+                EXPECT_FALSE (w->dragOverlay.isVisible());
+
+                if (! dragFirst)
+                    w->fileDragEnter (files, inside.x, inside.y);
+                w->fileDragMove (files, inside.x + 1, inside.y);
+                EXPECT_FALSE (w->dragOverlay.isVisible());
+                w->filesDropped (files, inside.x, inside.y);
+                EXPECT_FALSE (copy.exists());
+
+                // The drop ended that drag; another one comes over the section under the panel.
                 w->fileDragEnter (files, inside.x, inside.y);
-                ASSERT_TRUE (w->dragOverlay.isVisible());
+                EXPECT_FALSE (w->dragOverlay.isVisible());
+
+                // Closed under the drag, the section takes it again at once, as a drop would be
+                // taken: in front of the badge, behind every panel.
+                panel.component->setVisible (false);
+                EXPECT_TRUE (w->dragOverlay.isVisible());
+                if (moveAfterClosing)
+                {
+                    w->fileDragMove (files, inside.x, inside.y);
+                    EXPECT_TRUE (w->dragOverlay.isVisible());
+                }
+                const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
+                EXPECT_GT (overlay, w->getIndexOfChildComponent (&w->gestureMixKnob.lockIcon));
+                for (const auto& each : panels)
+                    EXPECT_LT (overlay, w->getIndexOfChildComponent (each.component)) << each.name;
+
+                if (moveAfterClosing)
+                {
+                    w->fileDragExit (files);
+                }
+                else
+                {
+                    w->filesDropped (files, inside.x + 1, inside.y);
+                    EXPECT_FALSE (w->dragOverlay.isVisible());
+                    EXPECT_TRUE (copy.existsAsFile());
+                    copy.deleteFile();
+                }
             }
-
-            panel.open();
-            ASSERT_TRUE (panel.component->isVisible());
-            EXPECT_FALSE (w->dragOverlay.isVisible());
-
-            if (! dragFirst)
-                w->fileDragEnter (files, inside.x, inside.y);
-            w->fileDragMove (files, inside.x + 1, inside.y);
-            EXPECT_FALSE (w->dragOverlay.isVisible());
-            w->filesDropped (files, inside.x, inside.y);
-            EXPECT_FALSE (copy.exists());
-
-            // Closed, the section takes the drag again: in front of the badge, behind every panel.
-            panel.component->setVisible (false);
-            w->fileDragMove (files, inside.x, inside.y);
-            ASSERT_TRUE (w->dragOverlay.isVisible());
-            const int overlay = w->getIndexOfChildComponent (&w->dragOverlay);
-            EXPECT_GT (overlay, w->getIndexOfChildComponent (&w->gestureMixKnob.lockIcon));
-            for (const auto& each : panels)
-                EXPECT_LT (overlay, w->getIndexOfChildComponent (each.component)) << each.name;
-            w->fileDragExit (files);
         }
     }
 
@@ -970,6 +994,76 @@ TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileNoAudioFlows)
     EXPECT_FLOAT_EQ (w->xyPad.getMorph(), processor.modulatedMorph.load());
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil (showsSaved));
+    processor.releaseResources();
+}
+
+//==================================================================================================
+TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileBypassedAsBlocksComeOn)
+{
+    ASSERT_NE (w, nullptr);
+    auto& params = processor.params;
+    const auto set = [] (juce::AudioProcessorParameter* parameter, float value) { parameter->setValueNotifyingHost (value); };
+
+    for (auto* depth : { params.lfoX, params.lfoY, params.lfoMorph, params.lfoWidth })
+        set (depth, 1.0f);
+    set (params.lfoEnable, 1.0f);
+    set (params.lfoXRate, 1.0f);
+    set (params.lfoYRate, 0.7f);
+    set (params.positionX, 0.5f);
+    set (params.positionY, 0.5f);
+    set (params.morph, 0.25f);
+    set (params.stereoWidth, 0.4f);
+
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto runAndRefresh = [&] (int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+        refresh();
+    };
+    const auto showsModulated = [&]
+    {
+        return w->xyPad.getXValue() == processor.modulatedPositionX.load()
+            && w->xyPad.getMorph() == processor.modulatedMorph.load()
+            && w->xyPad.getWidthValue() == processor.modulatedWidth.load();
+    };
+    const auto expectSaved = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        EXPECT_NEAR (w->xyPad.getXValue(), params.positionX->getValue(), 1.0e-5f);
+        EXPECT_NEAR (w->xyPad.getYValue(), params.positionY->getValue() * XYPadComponent::maximumY, 1.0e-5f);
+        EXPECT_FLOAT_EQ (w->xyPad.getMorph(), params.morph->getValue());
+        EXPECT_FLOAT_EQ (w->xyPad.getWidthValue(), params.stereoWidth->getValue());
+    };
+
+    runAndRefresh (8);
+    ASSERT_TRUE (showsModulated());
+
+    // Bypassed, the chain stops before the LFOs while blocks still come: the LFOs' values freeze.
+    set (params.bypass, 0.0f);
+    runAndRefresh (8);
+    ASSERT_TRUE (processor.bypassFinished);
+    expectSaved ("bypassed");
+
+    set (params.positionX, 0.2f);
+    runAndRefresh (2);
+    expectSaved ("Position X set by the host");
+
+    // A drag stays where it was let go instead of jumping back to the frozen place.
+    w->xyPad.mouseDown (editortest::mouseAt (w->xyPad, { 0.7f * (float) w->xyPad.getWidth(), 0.5f * (float) w->xyPad.getHeight() }));
+    ASSERT_NEAR (params.positionX->getValue(), 0.7f, 1.0e-2f);
+    runAndRefresh (2);
+    expectSaved ("dragged");
+
+    // Back on, the pad follows the LFOs again.
+    set (params.bypass, 1.0f);
+    runAndRefresh (8);
+    EXPECT_TRUE (showsModulated());
     processor.releaseResources();
 }
 
