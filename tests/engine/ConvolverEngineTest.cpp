@@ -883,7 +883,7 @@ TEST (ConvolverEngine, WithoutItsThreadsItReportsEachOnceAndConvolvesFarTailsOnl
 
     const juce::String tail ("The thread ConvolutionBackground could not be started: far tails are left out in real time");
     const juce::String worker ("The thread ConvolverEngineParameters could not be started: rebuilds wait until no audio flows");
-    EXPECT_EQ (reports, (juce::StringArray { tail, tail, worker }));
+    EXPECT_EQ (reports.joinIntoString ("\n"), (juce::StringArray { tail, tail, worker }).joinIntoString ("\n"));
 }
 
 // A WAV whose metadata chunk claims more bytes than the file holds would have JUCE's reader

@@ -379,5 +379,5 @@ TEST (ConvolverBackgroundThread, OneThatCouldNotStartIsReportedOnceAndKeepsFarTa
     EXPECT_LT (errorFromResponse (run (true, true, 6), 0, 6 * T), 1.0e-5f) << "offline after real time";
     EXPECT_EQ (convolver.jobs, 9);
 
-    EXPECT_EQ (reports, juce::StringArray ("The thread ConvolutionBackground could not be started: far tails are left out in real time"));
+    EXPECT_EQ (reports.joinIntoString ("\n"), "The thread ConvolutionBackground could not be started: far tails are left out in real time");
 }

@@ -101,7 +101,7 @@ TEST (ClapEntry, ThreadsTheProcessorCouldNotStartAreReportedToItsHostAtInit)
 
     EXPECT_EQ (failingHost.logsOfSeverity (CLAP_LOG_WARNING), onceEach);
     EXPECT_TRUE (soundHost.logs.empty());
-    EXPECT_EQ (juceLog.lines, (juce::StringArray { onceEach[0].c_str(), onceEach[0].c_str(), onceEach[1].c_str() }));
+    EXPECT_EQ (juceLog.lines.joinIntoString ("\n"), juce::String (onceEach[0] + "\n" + onceEach[0] + "\n" + onceEach[1]));
 
     for (const auto* plugin : { failed, sound, unlogged })
         plugin->destroy (plugin);
