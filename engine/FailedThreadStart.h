@@ -10,9 +10,9 @@
 // then.
 //
 // report() hands its text to the route installed on the calling thread, or to JUCE's log when
-// there is none. The CLAP layer installs one while it builds a processor and passes that
-// instance's reports on to its host's log. Header-only, so that the CLAP layer, which does not
-// link the engine, can install a route.
+// there is none. The CLAP layer installs one while it builds a processor and, at init, passes
+// that instance's reports on to its host's log, each kind once (to JUCE's log for a host without
+// one). Header-only, so that the CLAP layer, which does not link the engine, can install a route.
 #pragma once
 
 #include <juce_core/juce_core.h>
