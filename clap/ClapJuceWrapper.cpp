@@ -53,9 +53,11 @@ uint32_t tailInSamples (const juce::AudioProcessor& processor, double sampleRate
 //==============================================================================================
 // Construction and tear-down
 
-ClapJuceWrapper::ClapJuceWrapper (const clap_host_t* h, std::unique_ptr<juce::AudioProcessor> p)
+ClapJuceWrapper::ClapJuceWrapper (const clap_host_t* h, std::unique_ptr<juce::AudioProcessor> p,
+                                  juce::StringArray reports)
     : Plugin (&quirvale::getPluginDescriptor(), h),
-      processor (std::move (p))
+      processor (std::move (p)),
+      failedStartReports (std::move (reports))
 {
     processor->setRateAndBufferSizeDetails (0, 0);
     processor->setPlayHead (this);
@@ -138,6 +140,16 @@ bool ClapJuceWrapper::init() noexcept
 
     if (host->get_extension != nullptr)
         hostTail = static_cast<const clap_host_tail_t*> (host->get_extension (host, CLAP_EXT_TAIL));
+
+    // The host's log is known from here on.
+    for (const auto& text : failedStartReports)
+    {
+        if (hostLog != nullptr && hostLog->log != nullptr)
+            reportOncePerKind (CLAP_LOG_WARNING, text.toRawUTF8());
+        else
+            juce::Logger::writeToLog (text);
+    }
+    failedStartReports.clear();
 
     // The timer and the descriptors wait for the first main-thread callback: some hosts look up
     // the plug-in's timer and descriptor extensions only once init has returned, and a

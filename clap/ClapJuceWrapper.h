@@ -50,7 +50,10 @@ public:
     // Largest state accepted from a host stream; more is not a state of this plug-in.
     static constexpr size_t maxStateSize = 64 * 1024 * 1024;
 
-    ClapJuceWrapper (const clap_host_t* host, std::unique_ptr<juce::AudioProcessor> processor);
+    // failedStartReports: what the processor reported of threads it could not start while it was
+    // built, before the host's log could be asked for; init passes them on.
+    ClapJuceWrapper (const clap_host_t* host, std::unique_ptr<juce::AudioProcessor> processor,
+                     juce::StringArray failedStartReports = {});
     ~ClapJuceWrapper() override;
 
     juce::AudioProcessor& getProcessor() noexcept { return *processor; }
@@ -146,6 +149,7 @@ private:
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<juce::AudioProcessor> processor;
+    juce::StringArray failedStartReports;         // until init logs them
     clap_juce_extensions::clap_properties* processorClapProperties = nullptr;
     std::atomic<bool> latencyChangePending { false };
     std::vector<int> registeredFds;

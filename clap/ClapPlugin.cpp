@@ -125,9 +125,14 @@ void Plugin<handler, level>::reportPluginMisbehaviour (const char* message) cons
 template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::reportPartialHostExtension (const char* extensionName) const noexcept
 {
-    const ReportText text (extensionName, " is partially implemented");
-    if (hostReportsMade.isFirst (text.get()))
-        log (CLAP_LOG_HOST_MISBEHAVING, text.get());
+    reportOncePerKind (CLAP_LOG_HOST_MISBEHAVING, ReportText (extensionName, " is partially implemented").get());
+}
+
+template <MisbehaviourHandler handler, CheckingLevel level>
+void Plugin<handler, level>::reportOncePerKind (clap_log_severity severity, const char* text) const noexcept
+{
+    if (hostReportsMade.isFirst (text))
+        log (severity, text);
 }
 
 template <MisbehaviourHandler handler, CheckingLevel level>

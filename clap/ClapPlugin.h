@@ -124,6 +124,8 @@ protected:
     void reportPluginMisbehaviour (const char* text) const noexcept;                    // [any]
     // "<name> is partially implemented", to the log once per activation.
     void reportPartialHostExtension (const char* extensionName) const noexcept;         // [any]
+    // A report of the plug-in's own, to the log once per kind and activation.
+    void reportOncePerKind (clap_log_severity severity, const char* text) const noexcept; // [any]
     // Reports a host function about to be called off the main thread (the call still goes on).
     void checkMainThreadForHostCall (const char* hostMethod) const noexcept;            // [any]
     bool hostHasThreadCheck() const noexcept;

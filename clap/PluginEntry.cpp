@@ -2,6 +2,7 @@
 
 #include "ClapJuceWrapper.h"
 #include "ClapProperties.h"
+#include "FailedThreadStart.h"
 
 #include <cstring>
 #include <iostream>
@@ -58,14 +59,21 @@ const clap_plugin_t* clapFactoryCreatePlugin (const clap_plugin_factory_t*, cons
     Properties::clap_api_version[2] = clapVersion.revision;
     Properties::constructing_for_clap = true;
     Properties::constructing_host = host;
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    // The host's log may not be asked for before init: the wrapper keeps these reports until then.
+    juce::StringArray failedStartReports;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    {
+        const torvix::FailedThreadStart::ScopedRoute route ([&failedStartReports] (const juce::String& text)
+                                                            { failedStartReports.add (text); });
+        processor.reset (createPluginFilter());
+    }
     Properties::constructing_for_clap = false;
     Properties::constructing_host = nullptr;
 
     if (processor == nullptr)
         return nullptr;
 
-    auto* wrapper = new ClapJuceWrapper (host, std::move (processor));
+    auto* wrapper = new ClapJuceWrapper (host, std::move (processor), std::move (failedStartReports));
     return wrapper->clapPlugin();
 }
 

@@ -1,5 +1,7 @@
 #include "Convolver.h"
 
+#include "FailedThreadStart.h"
+
 namespace torvix
 {
 
@@ -7,6 +9,9 @@ ConvolverBackgroundThread::ConvolverBackgroundThread()
     : juce::Thread ("ConvolutionBackground")
 {
     started = startThread (juce::Thread::Priority::highest);
+
+    if (! started)
+        FailedThreadStart::report (getThreadName(), "far tails are left out in real time");
 }
 
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
@@ -71,9 +76,23 @@ Convolver::~Convolver()
 
 void Convolver::startBackgroundProcessing()
 {
-    // Without a thread, or with the thread holding another convolver's job, the job runs here,
-    // so no hand-over can wait forever.
-    jobOut = hasBackgroundThread() && backgroundThread->post (*this);
+    if (! hasBackgroundThread())
+    {
+        // The long transforms of the far tail would take the audio thread's time in every tail
+        // block: only an offline render can afford them.
+        jobOut = false;
+
+        if (backgroundThread != nullptr && backgroundThread->isNonRealtime())
+            DoubleConvolver::startBackgroundProcessing();
+        else
+            leaveOutFarTailJob();
+
+        return;
+    }
+
+    // With the thread holding another convolver's job, the job runs here, so no hand-over can
+    // wait forever.
+    jobOut = backgroundThread->post (*this);
 
     if (! jobOut)
         DoubleConvolver::startBackgroundProcessing();

@@ -4,8 +4,9 @@
 // made on its own, one it creates itself. The audio thread hands a job over once per tail block
 // (it claims the thread's job slot, an atomic, and posts the thread's semaphore: no lock) and,
 // one tail block later, waits without a time-out on `backgroundDone`, which the thread posts when
-// the job has ended, before it reuses the job's data. If no thread runs, or the shared thread holds
-// another convolver's job, the job runs inline on the caller.
+// the job has ended, before it reuses the job's data. If the shared thread holds another
+// convolver's job, the job runs inline on the caller. A thread that could not be started: see
+// FailedThreadStart.h.
 //
 // Threads: construct and destroy on a setup thread (never while process() runs); process() and
 // reset() on the audio thread; the background thread only runs far-tail jobs. A shared thread is
@@ -25,8 +26,9 @@ namespace torvix
 
 class Convolver;
 
-/** The far-tail worker of one channel: started by its constructor, it runs the job of whichever
-    convolver hands one over. [setup] construction and destruction. */
+/** The far-tail worker of one channel: started by its constructor (a start that fails is
+    reported), it runs the job of whichever convolver hands one over. [setup] construction and
+    destruction. */
 class ConvolverBackgroundThread : public juce::Thread
 {
 public:
@@ -40,12 +42,18 @@ public:
         (the caller then runs it itself). */
     bool post (Convolver& convolver) noexcept;
 
+    /** Whether the host renders offline, for every convolver on this thread: without the thread
+        their far-tail jobs then run inline. [any] */
+    void setNonRealtime (bool isNonRealtime) noexcept   { nonRealtime.store (isNonRealtime); }
+    bool isNonRealtime() const noexcept                 { return nonRealtime.load(); }
+
     void run() override;
 
 private:
     std::atomic<Convolver*> job { nullptr };   // the job slot: the convolver whose job is in hand
     Semaphore wakeUp;
     bool started = false;
+    std::atomic<bool> nonRealtime { false };   // the host renders offline
 };
 
 class Convolver : public DoubleConvolver
@@ -62,7 +70,8 @@ public:
     bool hasBackgroundThread() const noexcept   { return backgroundThread != nullptr && backgroundThread->isStarted(); }
 
 protected:
-    /** [audio] Hands the job to the thread, wait-free (inline without a thread). */
+    /** [audio] Hands the job to the thread, lock-free; without the thread, runs it inline while
+        the host renders offline and leaves it out in real time. */
     void startBackgroundProcessing() override;
     /** [audio] Waits on backgroundDone with no time-out (returns at once when no job is out). */
     void waitForBackgroundProcessing() override;

@@ -2,6 +2,7 @@
 
 #include "Convolver.h"
 #include "AudioFileChecks.h"
+#include "FailedThreadStart.h"
 
 #include <cmath>
 #include <new>
@@ -80,7 +81,7 @@ ConvolverEngine::ConvolverEngine()
     convolverRight = std::make_unique<Convolver> (*backgroundRight);
 
     if (! worker.start (juce::Thread::Priority::highest))
-        juce::Logger::writeToLog ("The thread " + worker.getName() + " could not be started: rebuilds wait until no audio flows");
+        FailedThreadStart::report (worker.getName(), "rebuilds wait until no audio flows");
 }
 
 ConvolverEngine::~ConvolverEngine()
@@ -90,6 +91,13 @@ ConvolverEngine::~ConvolverEngine()
     // Convolvers before the threads they hand their jobs to.
     convolverLeft.reset();
     convolverRight.reset();
+}
+
+void ConvolverEngine::setNonRealtime (bool isNonRealtime) noexcept
+{
+    nonRealtime.store (isNonRealtime);
+    backgroundLeft->setNonRealtime (isNonRealtime);
+    backgroundRight->setNonRealtime (isNonRealtime);
 }
 
 void ConvolverEngine::cancelJob()

@@ -14,9 +14,9 @@
 //   - construction and destruction on the main thread, after the audio side stopped calling
 //     process(). The constructor starts the worker "ConvolverEngineParameters" and the two
 //     "ConvolutionBackground" threads; they wait for work until the destructor stops them, so the
-//     audio thread never starts, stops or joins a thread: it posts a rebuild to the worker. A
-//     worker that cannot be started is reported once; a real-time rebuild then stays armed for
-//     completeRebuild() instead of running in the block (offline blocks still prepare inline).
+//     audio thread never starts, stops or joins a thread: it posts a rebuild to the worker. For a
+//     thread that cannot be started see FailedThreadStart.h: a real-time rebuild then stays armed
+//     for completeRebuild().
 // No thread is ever killed. The worker's job (and a load on a loader thread that is asked to
 // exit) checks for a cancel between its steps and leaves early; whoever cancels it on a thread
 // that can afford it waits for it to end: a load, cancelLoading() and the destructor. The audio
@@ -116,8 +116,9 @@ public:
     void markUnloaded() noexcept    { loaded.store (false, std::memory_order_release); }
 
     /** [any] True while the host renders offline: process() then waits for a rebuild's job
-        instead of going on without it, so the rebuild takes no audio time. */
-    void setNonRealtime (bool isNonRealtime) noexcept    { nonRealtime.store (isNonRealtime); }
+        instead of going on without it, so the rebuild takes no audio time, and convolvers whose
+        far-tail thread is missing run their far tails inline. */
+    void setNonRealtime (bool isNonRealtime) noexcept;
 
     /** [audio] Stores new shaping values; a change arms a rebuild 10 ms later (16 ms with a
         stretch below 0.5; 500 ms more while the worker still runs). Values given while unloaded

@@ -188,7 +188,20 @@ void DoubleConvolver::waitForBackgroundProcessing() {}
 
 void DoubleConvolver::runFarTailJob() noexcept
 {
+    // Input from before the jobs left out would sound at the wrong time.
+    if (farTailJobsLeftOut)
+    {
+        farTailStage.reset();
+        farTailJobsLeftOut = false;
+    }
+
     farTailStage.process (backgroundInput.getData(), farTailOutput.getData(), tailBlockSize);
+}
+
+void DoubleConvolver::leaveOutFarTailJob() noexcept
+{
+    farTailOutput.setZero();
+    farTailJobsLeftOut = true;
 }
 
 } // namespace torvix

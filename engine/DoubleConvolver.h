@@ -6,10 +6,10 @@
 //
 // Threads: init() and clear() run on a setup thread (loader or worker; the audio thread when the
 // owner loads there); process() and reset() on the audio thread, allocating nothing. The far-tail
-// data (farTailStage, backgroundInput, farTailOutput) belongs to whoever runs the job between
-// startBackgroundProcessing() and the return of waitForBackgroundProcessing(), and to the audio
-// thread otherwise. `ready` is atomic: the engine reads it on the audio thread while a loader may
-// write it.
+// data (farTailStage, backgroundInput, farTailOutput, farTailJobsLeftOut) belongs to whoever runs
+// the job between startBackgroundProcessing() and the return of waitForBackgroundProcessing(), and
+// to the audio thread otherwise. `ready` is atomic: the engine reads it on the audio thread while a
+// loader may write it.
 #pragma once
 
 #include "Buffer.h"
@@ -66,6 +66,10 @@ protected:
         T samples). Virtual so that a test can slow it down. */
     virtual void runFarTailJob() noexcept;
 
+    /** [audio] Instead of startBackgroundProcessing(): the far tail of the coming tail block is
+        silent, and a job run later starts from silence rather than from input long past. */
+    void leaveOutFarTailJob() noexcept;
+
 private:
     int irLength = 0;         // IR length after trimming
     int headBlockSize = 0;    // H
@@ -83,6 +87,7 @@ private:
     Buffer<float> farTailResult;     // T: far-tail output added during the current tail block
     Buffer<float> tailInput;         // T: input of the current tail block
     Buffer<float> backgroundInput;   // T: last complete tail block, the far-tail job's input
+    bool farTailJobsLeftOut = false; // farTailStage still holds the input from before them
 };
 
 } // namespace torvix

@@ -1,8 +1,8 @@
 // torvix::Semaphore: a counting semaphore for waking a thread that waits for work. post() is
-// wait-free for the poster (no lock, no allocation), so the audio thread may hand work over with
-// it; juce::WaitableEvent and juce::Thread::notify lock a mutex, which a waiter preempted while
-// entering or leaving its wait holds against the audio thread. std::counting_semaphore is C++20,
-// so this wraps POSIX sem_t.
+// lock-free for the poster (no lock, no allocation; it may enter the kernel to wake a sleeper),
+// so the audio thread may hand work over with it; juce::WaitableEvent and juce::Thread::notify
+// lock a mutex, which a waiter preempted while entering or leaving its wait holds against the
+// audio thread. std::counting_semaphore is C++20, so this wraps POSIX sem_t.
 //
 // Threads: post() on any thread; wait() on the thread that waits for work (or, where the design
 // says so, on the audio thread waiting for work it handed over). Construct and destroy while no

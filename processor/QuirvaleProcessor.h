@@ -8,11 +8,11 @@
 //    environment loads; updateDspFromParameters after a parameter change.
 //  - "EnvironmentIRThread" (environmentLoader): loadEnvironment during a switch.
 //  - "ConvolverIRloaderThread" (gestureLoader): gesture file loads.
-// Every worker (the two loaders, each engine's rebuild worker and convolution threads) is started
-// at construction and waits for work; the audio thread only posts to them. A loader or rebuild
-// worker that cannot be started is reported once; the switches or rebuilds it serves then wait
-// until no audio flows (or run inside the block while the host renders offline), never loading
-// on the audio thread.
+// Every worker (the two loaders, each engine's rebuild worker and far-tail threads) is started at
+// construction and waits for work. The audio thread posts to them and, in real time, waits only
+// for a far-tail job it handed over a tail block earlier (and for the loads it makes itself with
+// "LoadIRinAudioThread"); offline it also waits for loads and rebuilds. For a worker that cannot
+// be started see FailedThreadStart.h.
 // The audio path takes no lock. The watchdog, the idle reload and a state load into a resting
 // instance touch DSP and engine state only while they hold `audioGate`, an atomic that
 // processBlock and reset also take: each side only tries it. The message thread skips its work

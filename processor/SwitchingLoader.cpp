@@ -1,5 +1,7 @@
 #include "SwitchingLoader.h"
 
+#include "FailedThreadStart.h"
+
 namespace torvix
 {
 SwitchingLoader::SwitchingLoader (Key, const juce::String& loaderThreadName, int initialIndex)
@@ -12,7 +14,7 @@ bool SwitchingLoader::startLoader()
     if (loader.start (juce::Thread::Priority::normal))
         return true;
 
-    juce::Logger::writeToLog ("The thread " + loader.getName() + " could not be started: its switches wait until no audio flows");
+    FailedThreadStart::report (loader.getName(), "its switches wait until no audio flows");
     return false;
 }
 

@@ -6,9 +6,8 @@
 // never waits; offline it waits for the loader, so a bounce sounds as playback does. The engines'
 // histories are not cleared at the end of the fade-out: the load replaces their convolvers, and
 // clearing those of a long response costs milliseconds of the audio thread for nothing.
-// A loader thread that could not be started is reported once; real-time switches then do not
-// start, so the audio thread never loads in its place: the owner completes them while no audio
-// flows (completeSwitch), and offline blocks load inline as always.
+// For a loader thread that could not be started see FailedThreadStart.h: a real-time switch then
+// does not start, and the owner completes it with completeSwitch.
 //
 // Threads: the loader thread is started when the loader has been built and then waits for work;
 // the audio thread only posts a load to it. completeSwitch() finishes a switch on the calling
@@ -47,7 +46,7 @@ public:
     virtual ~SwitchingLoader() = default;
 
     /** Starts the loader thread unless it runs already; Running<> does it after construction.
-        False, reported once to JUCE's log, when the thread cannot be started. [message] */
+        False, reported, when the thread cannot be started. [message] */
     bool startLoader();
     /** Asks a running load to leave, waits for it and ends the loader thread. [message] */
     void stopLoader();

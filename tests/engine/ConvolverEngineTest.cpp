@@ -1,4 +1,6 @@
 #include "ConvolverEngine.h"
+#include "FailedThreadStart.h"
+#include "FailingThreadStarts.h"
 #include "ThreadKillWatch.h"
 
 #include <gtest/gtest.h>
@@ -839,6 +841,49 @@ TEST (ConvolverEngine, OfflineRebuildTakesNoMoreAudioThanItsFades)
             EXPECT_GE (silentBlocks, 1);
         }
     }
+}
+
+// An engine whose threads could not be started reports each of them once. Its convolvers leave
+// the far tails (the response from two tail blocks on) out of real-time blocks, and run them
+// offline.
+TEST (ConvolverEngine, WithoutItsThreadsItReportsEachOnceAndConvolvesFarTailsOnlyOffline)
+{
+    if (! FailingThreadStarts::available())
+        GTEST_SKIP() << "thread starts cannot be made to fail under a sanitizer runtime";
+
+    juce::StringArray reports;
+    const torvix::FailedThreadStart::ScopedRoute route ([&reports] (const juce::String& text) { reports.add (text); });
+    std::unique_ptr<ConvolverEngine> engine;
+    {
+        const FailingThreadStarts failing;
+        engine = std::make_unique<ConvolverEngine>();
+    }
+
+    const auto ir = roomIr (3 * 8192);
+    ASSERT_TRUE (engine->loadImpulseResponse (ir, 0, false, 48000.0, 48000.0, 256.0, 1.0f));
+    ASSERT_EQ (engine->getTailBlockSize(), 8192);
+    const int farTail = 2 * 8192;
+
+    for (const bool offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "offline" : "real time");
+        engine->setNonRealtime (offline);
+        engine->resetConvolvers();
+
+        std::vector<float> right;
+        const auto left = impulseResponseOf (*engine, ir.getNumSamples(), &right);
+        float errors[2] = {};
+        for (int i = 0; i < ir.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                errors[c] = std::max (errors[c], std::abs ((c == 0 ? left : right)[(size_t) i]
+                                                           - (offline || i < farTail ? ir.getSample (c, i) : 0.0f)));
+        EXPECT_LT (errors[0], 1.0e-4f);
+        EXPECT_LT (errors[1], 1.0e-4f);
+    }
+
+    const juce::String tail ("The thread ConvolutionBackground could not be started: far tails are left out in real time");
+    const juce::String worker ("The thread ConvolverEngineParameters could not be started: rebuilds wait until no audio flows");
+    EXPECT_EQ (reports.joinIntoString ("\n"), (juce::StringArray { tail, tail, worker }).joinIntoString ("\n"));
 }
 
 // A WAV whose metadata chunk claims more bytes than the file holds would have JUCE's reader

@@ -1,5 +1,7 @@
 #include "Convolver.h"
 
+#include "FailedThreadStart.h"
+#include "FailingThreadStarts.h"
 #include "ReferenceConvolution.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,22 @@ protected:
 
 private:
     const std::thread::id builder = std::this_thread::get_id();
+};
+
+// Counts its far-tail jobs; without a thread every one runs on the caller.
+class JobCountingConvolver : public Convolver
+{
+public:
+    explicit JobCountingConvolver (torvix::ConvolverBackgroundThread& thread) : Convolver (thread) {}
+
+    int jobs = 0;
+
+protected:
+    void runFarTailJob() noexcept override
+    {
+        ++jobs;
+        Convolver::runFarTailJob();
+    }
 };
 
 bool eventually (const std::function<bool()>& condition)
@@ -303,4 +321,63 @@ TEST (ConvolverBackgroundThread, SharedByTwoConvolversOneDestroyedWhileItsJobRun
 
     processSurvivor (x.size() / H - block);
     EXPECT_GT (survivor.jobsOnBackground, 0) << "the thread took no job after the convolver left";
+}
+
+// A far-tail thread that could not be started is reported once. In real time its convolvers run
+// no far-tail job on the audio thread: the far-tail results already made are heard, then the far
+// tail falls silent. Offline they run every job themselves and the response is whole again,
+// holding nothing of the input from before the real-time stretch.
+TEST (ConvolverBackgroundThread, OneThatCouldNotStartIsReportedOnceAndKeepsFarTailsOutOfRealTime)
+{
+    if (! FailingThreadStarts::available())
+        GTEST_SKIP() << "thread starts cannot be made to fail under a sanitizer runtime";
+
+    juce::StringArray reports;
+    const torvix::FailedThreadStart::ScopedRoute route ([&reports] (const juce::String& text) { reports.add (text); });
+    std::unique_ptr<torvix::ConvolverBackgroundThread> thread;
+    {
+        const FailingThreadStarts failing;
+        thread = std::make_unique<torvix::ConvolverBackgroundThread>();
+    }
+    ASSERT_FALSE (thread->isStarted());
+
+    const int H = 64, T = 256;
+    const auto h = decayingNoise (6 * T, 71);
+    JobCountingConvolver convolver (*thread);
+    ASSERT_TRUE (convolver.init (H, T, h.data(), 6 * T));
+    EXPECT_FALSE (convolver.hasBackgroundThread());
+
+    // Tail blocks of input, an impulse first or silence, in calls of one head block.
+    const auto run = [&] (bool offline, bool impulse, int tailBlocks)
+    {
+        thread->setNonRealtime (offline);
+        std::vector<float> x (static_cast<std::size_t> (tailBlocks * T), 0.0f);
+        x[0] = impulse ? 1.0f : 0.0f;
+        return convolve (convolver, x, fixedSize (H));
+    };
+    // The largest distance of y from the response read from sample `from` on, silent from `until`.
+    const auto errorFromResponse = [&] (const std::vector<float>& y, int from, int until)
+    {
+        float error = 0.0f;
+        for (std::size_t i = 0; i < y.size(); ++i)
+        {
+            const auto t = static_cast<std::size_t> (from) + i;
+            error = std::max (error, std::abs (y[i] - (t < static_cast<std::size_t> (until) ? h[t] : 0.0f)));
+        }
+        return error;
+    };
+
+    // Offline: the impulse's response, its far tail from 2T on included.
+    EXPECT_LT (errorFromResponse (run (true, true, 3), 0, 6 * T), 1.0e-5f) << "offline";
+    EXPECT_EQ (convolver.jobs, 3);
+
+    // Real time: the two results made offline end at 5T; the rest of the far tail is left out.
+    EXPECT_LT (errorFromResponse (run (false, false, 3), 3 * T, 5 * T), 1.0e-5f) << "real time";
+    EXPECT_EQ (convolver.jobs, 3) << "far-tail jobs ran on the audio thread";
+
+    // Offline again: a new impulse's whole response and nothing of the first one.
+    EXPECT_LT (errorFromResponse (run (true, true, 6), 0, 6 * T), 1.0e-5f) << "offline after real time";
+    EXPECT_EQ (convolver.jobs, 9);
+
+    EXPECT_EQ (reports.joinIntoString ("\n"), "The thread ConvolutionBackground could not be started: far tails are left out in real time");
 }

@@ -1,6 +1,6 @@
 // Counts what threads that opted in do that an audio thread must not: heap allocations,
 // blocking mutex locks, thread starts and stops, and message posts; and, apart from those, the
-// designed hand-overs: semaphore posts (waking a worker, wait-free) and semaphore waits (for work
+// designed hand-overs: semaphore posts (waking a worker, lock-free) and semaphore waits (for work
 // handed over). The test executable defines malloc & co, pthread_mutex_lock, pthread_create,
 // pthread_join, pthread_detach, sem_post and sem_wait, forwarding to the C library; the
 // dlopen'ed plug-in's calls resolve to these definitions, so what its audio thread does is seen

@@ -69,6 +69,44 @@ TEST (ClapEntry, CreationMarksTheProcessorAsBuiltForClapOnlyWhileItIsBuilt)
     plugin->destroy (plugin);
 }
 
+// Threads the processor could not start are reported while it is built, before a host's log may
+// be used: each instance's reports reach its own host's log at init, each kind once, and without
+// a host log JUCE's log.
+TEST (ClapEntry, ThreadsTheProcessorCouldNotStartAreReportedToItsHostAtInit)
+{
+    struct JuceLog : juce::Logger
+    {
+        JuceLog()           { juce::Logger::setCurrentLogger (this); }
+        ~JuceLog() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } juceLog;
+
+    const juce::StringArray failing { "ConvolutionBackground", "ConvolutionBackground", "EnvironmentIRThread" };
+    const std::vector<std::string> onceEach { "The thread ConvolutionBackground could not be started: its work waits",
+                                              "The thread EnvironmentIRThread could not be started: its work waits" };
+    ClapTestHost failingHost, soundHost, hostWithoutLog (HostOptions { HostExtension::absent });
+
+    MockProcessor::threadsFailingNextBuild = failing;
+    const auto* failed = createFirstPlugin (clap_entry, failingHost.clapHost());
+    const auto* sound = createFirstPlugin (clap_entry, soundHost.clapHost());
+    MockProcessor::threadsFailingNextBuild = failing;
+    const auto* unlogged = createFirstPlugin (clap_entry, hostWithoutLog.clapHost());
+    ASSERT_TRUE (failed != nullptr && sound != nullptr && unlogged != nullptr);
+    EXPECT_TRUE (failingHost.logs.empty());
+    EXPECT_TRUE (juceLog.lines.isEmpty());
+
+    for (const auto* plugin : { failed, sound, unlogged })
+        ASSERT_TRUE (plugin->init (plugin));
+
+    EXPECT_EQ (failingHost.logsOfSeverity (CLAP_LOG_WARNING), onceEach);
+    EXPECT_TRUE (soundHost.logs.empty());
+    EXPECT_EQ (juceLog.lines.joinIntoString ("\n"), juce::String (onceEach[0] + "\n" + onceEach[0] + "\n" + onceEach[1]));
+
+    for (const auto* plugin : { failed, sound, unlogged })
+        plugin->destroy (plugin);
+}
+
 class Lifecycle : public BridgeTest
 {
 };

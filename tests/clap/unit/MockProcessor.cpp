@@ -1,10 +1,12 @@
 #include "MockProcessor.h"
 
 #include "ClapProperties.h"
+#include "FailedThreadStart.h"
 
 MockProcessor* MockProcessor::lastCreated = nullptr;
 bool MockProcessor::builtForClap = false;
 bool MockProcessor::nextAcceptsMidi = false;
+juce::StringArray MockProcessor::threadsFailingNextBuild;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -29,6 +31,11 @@ MockProcessor::MockProcessor()
     addParameter (bypass = new juce::AudioParameterBool ({ "Bypass", 1 }, "Bypass", false));
     addParameter (preDelay = new juce::AudioParameterFloat ({ "PreDelay", 1 }, "Pre Delay", 0.0f, 1.0f, 0.0f));
     midiPositionsAtLastProcess.reserve (1024);   // recording a block's MIDI allocates nothing
+
+    for (const auto& thread : threadsFailingNextBuild)
+        torvix::FailedThreadStart::report (thread, "its work waits");
+    threadsFailingNextBuild.clear();
+
     lastCreated = this;
 }
 

@@ -20,6 +20,7 @@ public:
     static MockProcessor* lastCreated;
     static bool builtForClap;   // what clap_properties said while the last one was built
     static bool nextAcceptsMidi; // whether the next one built takes MIDI (declares a note port)
+    static juce::StringArray threadsFailingNextBuild;   // reported by the next one built as not started
 
     juce::AudioParameterChoice* environment;
     juce::AudioParameterFloat* wet;
