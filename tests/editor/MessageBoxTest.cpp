@@ -201,9 +201,10 @@ void checkBox (const ExpectedBox& expected, const char* suffix)
     {
         EXPECT_LT (ok->getX(), cancel->getX()) << where << ": OK comes first, as in JUCE's boxes";
     }
-    const auto text = inkBounds (ink, inside.withBottom (physical (buttons.getY())));
+
+    const auto text = inkBounds (ink, textColumn.withBottom (physical (buttons.getY())));
     EXPECT_GE (logical (picture.getWidth() - text.getRight()), topMargin - 1.0f) << where << ": " << text.toString();
-    EXPECT_GE (logical (physical (buttons.getY()) - text.getBottom()), 10.0f) << where << ": " << text.toString();
+    EXPECT_GE (logical (physical (buttons.getY()) - text.getBottom()), topMargin) << where << ": " << text.toString();
 
     if (expected.wrappedWord.isNotEmpty())
     {
