@@ -101,6 +101,8 @@ public:
         placeButtons();
     }
 
+    // The base would draw its own layout of the text; it draws nothing else for a box that holds
+    // only buttons.
     void paint (juce::Graphics& g) override
     {
         getLookAndFeel().drawAlertBox (g, *this, getLocalBounds(), textLayout);
@@ -118,6 +120,8 @@ public:
         fitText();
     }
 
+    // A button added without a change of size brings no resize, so the text is fitted once more
+    // when the box is shown.
     void visibilityChanged() override
     {
         juce::AlertWindow::visibilityChanged();
