@@ -24,37 +24,176 @@ bool isOneOf (const juce::String& name, std::initializer_list<const char*> names
     return false;
 }
 
-// Space between a message box's edges and its icon, title and buttons. The height JUCE gives the
-// box (40 px above the text, 20 below it, then the buttons) leaves a little more than this
-// between the text and the buttons.
+// Space between a message box's edges and its icon, title, text and buttons. The height JUCE
+// gives the box (40 px above the text, 20 below it, then the buttons) leaves a little more than
+// this between the text and the buttons.
 constexpr int alertMargin = 20;
+constexpr int alertSpaceAboveText = 40, alertSpaceBelowText = 20;
+constexpr int alertIconColumnWidth = 80;   // what juce::AlertWindow keeps free left of the text for an icon
 
-// JUCE's alert window sets its buttons at 95 % of its height, a few pixels above the bottom edge
-// however much space there is above the text. Its layout is not virtual, so each button is put
-// back on the bottom margin whenever the window places it or changes size.
+// Appends the text with a line break inside every word too wide for a line, so that no line is
+// wider than the width: JUCE's text layout breaks lines only between words.
+void appendBrokenToWidth (juce::AttributedString& attributed, const juce::String& text, const juce::Font& font,
+                          float width)
+{
+    juce::String broken, word;
+
+    const auto endWord = [&]
+    {
+        while (word.length() > 1 && font.getStringWidthFloat (word) > width)
+        {
+            int fits = 1;
+
+            while (fits + 1 < word.length() && font.getStringWidthFloat (word.substring (0, fits + 1)) <= width)
+                ++fits;
+
+            broken << word.substring (0, fits) << "\n";
+            word = word.substring (fits);
+        }
+
+        broken << word;
+        word.clear();
+    };
+
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+    {
+        if (juce::CharacterFunctions::isWhitespace (*c))
+        {
+            endWord();
+            broken << juce::String::charToString (*c);
+        }
+        else
+        {
+            word << juce::String::charToString (*c);
+        }
+    }
+
+    endWord();
+    attributed.append (broken, font);
+}
+
+// JUCE's alert window sizes itself to its text as it lays it out, but a word wider than the box
+// runs over its right edge; it sets its buttons at 95 % of its height, a few pixels above the
+// bottom edge however much space there is above the text; and it centres them in the width it
+// asked for even when the screen then made the box narrower. Its layout is not virtual, so this
+// window lays out and draws the text itself, inside the box's margins, takes the height the text
+// needs, and puts the buttons back in a centred row on the bottom margin whenever the window
+// places one or changes size.
 class AlertWindowWithEvenMargins : public juce::AlertWindow
 {
 public:
-    using juce::AlertWindow::AlertWindow;
+    AlertWindowWithEvenMargins (const juce::String& title, const juce::String& messageText,
+                                juce::MessageBoxIconType iconType, juce::Component* associatedComponent)
+        : juce::AlertWindow (title, messageText, iconType, associatedComponent), message (messageText)
+    {
+    }
+
+    /** Adds a button as juce::AlertWindow::addButton does, right of those added before it. */
+    void addButtonInRow (const juce::String& text, int returnValue, const juce::KeyPress& key1 = {},
+                         const juce::KeyPress& key2 = {})
+    {
+        addButton (text, returnValue, key1, key2);
+
+        for (auto* child : getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr && ! row.contains (child))
+                row.add (child);
+
+        placeButtons();
+    }
+
+    // The base would draw its own layout of the text; it draws nothing else for a box that holds
+    // only buttons.
+    void paint (juce::Graphics& g) override
+    {
+        getLookAndFeel().drawAlertBox (g, *this, getLocalBounds(), textLayout);
+    }
 
     void resized() override
     {
-        for (auto* child : getChildren())
-            placeButton (*child);
+        fitText();
+        placeButtons();
+    }
+
+    void lookAndFeelChanged() override
+    {
+        juce::AlertWindow::lookAndFeelChanged();
+        fitText();
+    }
+
+    // A button added without a change of size brings no resize, so the text is fitted once more
+    // when the box is shown.
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+        fitText();
     }
 
     void childBoundsChanged (juce::Component* child) override
     {
-        if (child != nullptr)
-            placeButton (*child);
+        if (row.contains (child))
+            placeButtons();
     }
 
 private:
-    void placeButton (juce::Component& child)
+    // Lays the title and message out as JUCE does, but in the whole width between the margins
+    // (the icon's column on the left when there is an icon): JUCE has made the box as wide as its
+    // own lines need. Then makes the box as tall as the lines need.
+    void fitText()
     {
-        if (dynamic_cast<juce::TextButton*> (&child) != nullptr)
-            child.setTopLeftPosition (child.getX(), getHeight() - alertMargin - child.getHeight());
+        auto& lf = getLookAndFeel();
+        const bool hasIcon = getAlertType() != juce::MessageBoxIconType::NoIcon;
+        const auto width = (float) (getWidth() - (hasIcon ? alertIconColumnWidth : alertMargin) - alertMargin);
+
+        if (width <= 0.0f)
+            return;
+
+        juce::AttributedString attributed;
+        appendBrokenToWidth (attributed, getName(), lf.getAlertWindowTitleFont(), width);
+
+        if (message.isNotEmpty())
+            appendBrokenToWidth (attributed, "\n\n" + message, lf.getAlertWindowMessageFont(), width);
+
+        attributed.setColour (findColour (textColourId));
+        attributed.setJustification (hasIcon ? juce::Justification::topLeft : juce::Justification::centredTop);
+        textLayout.createLayout (attributed, width);
+
+        int buttonsHeight = 0;
+
+        for (auto* child : getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr)
+                buttonsHeight = juce::jmax (buttonsHeight, alertSpaceBelowText + child->getHeight());
+
+        // Never taller than the screen, as JUCE has it.
+        const auto height = juce::jmin (getParentHeight() - 50,
+                                        alertSpaceAboveText + (int) textLayout.getHeight() + buttonsHeight);
+
+        if (height != getHeight())
+            setBounds (getBounds().withSizeKeepingCentre (getWidth(), height));
+        else
+            repaint();
     }
+
+    // The buttons in a row centred on the bottom margin, JUCE's gap apart.
+    void placeButtons()
+    {
+        constexpr int gap = 16;
+        int rowWidth = -gap;
+
+        for (auto* button : row)
+            rowWidth += button->getWidth() + gap;
+
+        auto x = (getWidth() - rowWidth) / 2;
+
+        for (auto* button : row)
+        {
+            button->setTopLeftPosition (x, getHeight() - alertMargin - button->getHeight());
+            x += button->getWidth() + gap;
+        }
+    }
+
+    const juce::String message;
+    juce::TextLayout textLayout;
+    juce::Array<juce::Component*> row;   // the buttons, left to right; the window owns them
 };
 } // namespace
 
@@ -460,18 +599,18 @@ juce::AlertWindow* TorvixLookAndFeel::createAlertWindow (const juce::String& tit
 
     if (numButtons == 1)
     {
-        alert->addButton (button1, 0, escape, enter);
+        alert->addButtonInRow (button1, 0, escape, enter);
     }
     else if (numButtons == 2)
     {
-        alert->addButton (button1, 1, enter, key1);
-        alert->addButton (button2, 0, escape, key2);
+        alert->addButtonInRow (button1, 1, enter, key1);
+        alert->addButtonInRow (button2, 0, escape, key2);
     }
     else if (numButtons == 3)
     {
-        alert->addButton (button1, 1, key1);
-        alert->addButton (button2, 2, key2);
-        alert->addButton (button3, 0, escape);
+        alert->addButtonInRow (button1, 1, key1);
+        alert->addButtonInRow (button2, 2, key2);
+        alert->addButtonInRow (button3, 0, escape);
     }
 
     return alert;
@@ -482,7 +621,6 @@ void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
 {
     // The window is opaque, so the box fills it to the corners. The icon stands in the column
     // that the alert window keeps free for it left of the text.
-    constexpr int iconColumnWidth = 80;   // what juce::AlertWindow reserves when there is an icon
     constexpr int iconMaxSize = 48;
     // The text's layout box starts above its capitals by the title's internal leading: from here
     // the title's capitals start level with the icon, at the margin.
@@ -534,7 +672,7 @@ void TorvixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& aler
         g.setColour (warning ? juce::Colour (0xffd9481c) : juce::Colour (0xff1f9aa3));
         g.fillPath (icon);
 
-        iconSpaceUsed = iconColumnWidth;
+        iconSpaceUsed = alertIconColumnWidth;
     }
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));

@@ -1,14 +1,16 @@
-// The top bar's message boxes as the window really shows them: the delete confirmation, a preset
-// not deleted and a preset not saved, with the editor at 1x and at 2x. Each is drawn into a PNG
-// beside the editor's screenshots ("message-box-*-1x.png", "-2x.png") and checked as a buyer
-// would look at it: a light grey card like the editor's menus and panels, title and message in
-// the product's typefaces, as much space below the buttons as above the text, and an icon wholly
+// The top bar's message boxes as the window really shows them: the delete confirmation (also for
+// a name too long for a line), a preset not deleted and a preset not saved, with the editor at 1x
+// and at 2x. Each is drawn into a PNG beside the editor's screenshots ("message-box-*-1x.png",
+// "-2x.png") and checked as a buyer would look at it: a light grey card like the editor's menus
+// and panels, title and message in the product's typefaces, the text inside the card's margins
+// and clear of the buttons, as much space below the buttons as above the text, and an icon wholly
 // inside its column of the box (a notice draws none). Needs a display (an alert window is a
 // desktop window).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "QuirvaleProcessor.h"
 
@@ -96,6 +98,17 @@ juce::Rectangle<int> firstLine (const Ink& ink, juce::Rectangle<int> area)
     return inkBounds (ink, area.withY (top).withBottom (bottom));
 }
 
+// Every line of text in the area, top to bottom.
+std::vector<juce::Rectangle<int>> allLines (const Ink& ink, juce::Rectangle<int> area)
+{
+    std::vector<juce::Rectangle<int>> lines;
+
+    for (; ! inkBounds (ink, area).isEmpty(); area.setTop (lines.back().getBottom()))
+        lines.push_back (firstLine (ink, area));
+
+    return lines;
+}
+
 // The width of the text's outlines in a typeface, at the height the box asks for.
 float inkWidth (const juce::Typeface::Ptr& typeface, const juce::Font& asked, const juce::String& text)
 {
@@ -121,6 +134,7 @@ struct ExpectedBox
     bool hasIcon;
     juce::String title;
     juce::String messageLine;   // the message's first line, when the test knows where it wraps
+    juce::String wrappedWord {};   // a word too long for a line, to be shown whole on the lines after it
 };
 
 // Saves the picture of the box now shown, at the scale the screen shows it, and checks it.
@@ -140,6 +154,7 @@ void checkBox (const ExpectedBox& expected, const char* suffix)
     juce::PNGImageFormat().writeImageToStream (picture, stream);
 
     const auto logical = [scale] (int pixels) { return (float) pixels / scale; };
+    const auto physical = [scale] (int units) { return juce::roundToInt ((float) units * scale); };
 
     const Ink ink { picture, mostCommonColour (picture) };
     EXPECT_EQ (ink.background.toString(), panelGrey.toString()) << where;
@@ -168,6 +183,42 @@ void checkBox (const ExpectedBox& expected, const char* suffix)
                      inkWidth (torvix::TorvixLookAndFeel::getRegularTypeface(), lf.getAlertWindowMessageFont(),
                                expected.messageLine), 2.5f)
             << where;
+    }
+
+    // The text keeps the margin on the right as the icon and the title keep it on the left and
+    // top, and it ends above the buttons, however long the message; the buttons stay centred
+    // when the screen makes the box narrower than it asked for.
+    juce::Rectangle<int> buttons;
+
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            buttons = buttons.isEmpty() ? child->getBounds() : buttons.getUnion (child->getBounds());
+
+    ASSERT_FALSE (buttons.isEmpty()) << where;
+    EXPECT_NEAR (buttons.getX(), alert->getWidth() - buttons.getRight(), 1) << where << ": the buttons are centred";
+
+    if (auto* ok = findButton (*alert, "OK"), *cancel = findButton (*alert, "Cancel"); ok != nullptr && cancel != nullptr)
+    {
+        EXPECT_LT (ok->getX(), cancel->getX()) << where << ": OK comes first, as in JUCE's boxes";
+    }
+
+    const auto text = inkBounds (ink, textColumn.withBottom (physical (buttons.getY())));
+    EXPECT_GE (logical (picture.getWidth() - text.getRight()), topMargin - 1.0f) << where << ": " << text.toString();
+    EXPECT_GE (logical (physical (buttons.getY()) - text.getBottom()), topMargin) << where << ": " << text.toString();
+
+    if (expected.wrappedWord.isNotEmpty())
+    {
+        // Below the title and the message's first line, the word fills the lines it is broken over.
+        const auto lines = allLines (ink, textColumn.withTop (title.getBottom()).withBottom (physical (buttons.getY())));
+        ASSERT_GE (lines.size(), 3u) << where;
+        float wordWidth = 0.0f;
+
+        for (size_t i = 1; i < lines.size(); ++i)
+            wordWidth += logical (lines[i].getWidth());
+
+        const auto wholeWord = inkWidth (torvix::TorvixLookAndFeel::getRegularTypeface(), lf.getAlertWindowMessageFont(),
+                                         expected.wrappedWord);
+        EXPECT_NEAR (wordWidth, wholeWord, 2.0f * (float) lines.size()) << where;
     }
 
     const auto icon = iconPixels (picture);
@@ -222,6 +273,14 @@ TEST (MessageBoxes, PresetBoxesLookLikeTheEditorAtOneAndTwoTimes)
     w.presetBox.selectPresetByName (preset.getFullPathName(), false, true);
     w.trashMover = [] (const juce::File&) { return false; };
 
+    // A name without a space, as long as a file name allows.
+    juce::String longName;
+    while (longName.length() < 198)
+        longName << "CathedralShimmerWash";
+    longName = longName.substring (0, 198);
+    const auto longPreset = w.windowSettings.getPresetsFolder().getChildFile (longName + ".ovp");
+    ASSERT_TRUE (processor.savePreset (longPreset).wasOk());
+
     for (const int scale : { 1, 2 })
     {
         SCOPED_TRACE (scale);
@@ -249,6 +308,15 @@ TEST (MessageBoxes, PresetBoxesLookLikeTheEditorAtOneAndTwoTimes)
                                                 "\"Random One\" could not be moved to the trash.", {}, &w);
         checkBox ({ "warning", true, "Preset Not Deleted", "\"Random One\" could not be moved to the trash." }, suffix);
         press ("OK");
+
+        // A name far wider than the box is broken over as many lines as it takes.
+        w.presetBox.selectPresetByName (longPreset.getFullPathName(), false, true);
+        w.topBarButtons[QuirvalePluginWindow::deleteButton].onClick();
+        checkBox ({ "delete-confirmation-long-name", true, "Delete Preset", "Are you sure you want to delete",
+                    longName + "?" },
+                  suffix);
+        press ("Cancel");
+        w.presetBox.selectPresetByName (preset.getFullPathName(), false, true);
     }
 
     editor.reset();

@@ -13,6 +13,7 @@
 #include "TorvixParameterChoice.h"
 #include "TorvixParameterFloat.h"
 #include "TorvixSwitch.h"
+#include "ValueBox.h"
 #include "XTestPointer.h"
 
 using namespace controltest;
@@ -55,8 +56,27 @@ struct ObservedBox : public Observed<torvix::TorvixBox>
     int lists = 0;
 };
 
-enum class Kind { slideSwitch, headerButton, knob, box };
-constexpr Kind allKinds[] = { Kind::slideSwitch, Kind::headerButton, Kind::knob, Kind::box };
+// The selector's plain action is its list and its menu click the lock menu; both are counted as
+// they are built and left empty, so that no menu window opens.
+struct ObservedSelector : public Observed<torvix::ValueBox>
+{
+    void buildLockMenu() override
+    {
+        ++menus;
+        menu.clear();
+    }
+
+    juce::PopupMenu::Options getListMenuOptions() override
+    {
+        ++lists;
+        return ValueBox::getListMenuOptions();
+    }
+
+    int lists = 0;
+};
+
+enum class Kind { slideSwitch, headerButton, knob, box, selector };
+constexpr Kind allKinds[] = { Kind::slideSwitch, Kind::headerButton, Kind::knob, Kind::box, Kind::selector };
 
 const char* nameOf (Kind kind)
 {
@@ -66,6 +86,7 @@ const char* nameOf (Kind kind)
         case Kind::headerButton: return "header button";
         case Kind::knob: return "knob";
         case Kind::box: return "box";
+        case Kind::selector: return "selector";
     }
     return "?";
 }
@@ -79,7 +100,7 @@ juce::Image twoFrameStrip()
 }
 
 // One control of each kind, set up as the editor sets them up, with the lock menu offered.
-// Plain actions: the buttons' clicks, the knob's drag starts, the box's lists.
+// Plain actions: the buttons' clicks, the knob's drag starts, the boxes' lists.
 struct Bench : public juce::Component, private juce::Button::Listener, private juce::Slider::Listener
 {
     Bench()
@@ -104,6 +125,9 @@ struct Bench : public juce::Component, private juce::Button::Listener, private j
         for (int i = 0; i < 4; ++i)
             box.addItemWithImage (boxParameter.choices[i], i + 1, {}, false);
         box.setup (&boxParameter, 260, 40, 120, 30);
+
+        addAndMakeVisible (selector);
+        selector.setBounds (260, 80, 120, 30);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
@@ -115,9 +139,10 @@ struct Bench : public juce::Component, private juce::Button::Listener, private j
             case Kind::slideSwitch: return slideSwitch;
             case Kind::headerButton: return headerButton;
             case Kind::knob: return knob;
-            case Kind::box: break;
+            case Kind::box: return box;
+            case Kind::selector: break;
         }
-        return box;
+        return selector;
     }
 
     struct Outcome
@@ -132,9 +157,10 @@ struct Bench : public juce::Component, private juce::Button::Listener, private j
             case Kind::slideSwitch: return { slideSwitch.menus, switchClicks, slideSwitch.releases };
             case Kind::headerButton: return { headerButton.menus, headerClicks, headerButton.releases };
             case Kind::knob: return { knob.menus, knobDrags, knob.releases };
-            case Kind::box: break;
+            case Kind::box: return { box.menus, box.lists, box.releases };
+            case Kind::selector: break;
         }
-        return { box.menus, box.lists, box.releases };
+        return { selector.menus, selector.lists, selector.releases };
     }
 
     void setLeftHanded (bool leftHanded)
@@ -143,6 +169,7 @@ struct Bench : public juce::Component, private juce::Button::Listener, private j
         headerButton.setLeftHandedMouse (leftHanded);
         knob.setLeftHandedMouse (leftHanded);
         box.setLeftHandedMouse (leftHanded);
+        selector.setLeftHandedMouse (leftHanded);
     }
 
     juce::AudioParameterBool switchParameter { "Mid Side", "Mid Side", false };
@@ -156,6 +183,7 @@ struct Bench : public juce::Component, private juce::Button::Listener, private j
     Observed<torvix::TorvixCircularButton> headerButton;
     Observed<torvix::TorvixKnob> knob;
     ObservedBox box;
+    ObservedSelector selector;
     int switchClicks = 0, headerClicks = 0, knobDrags = 0;
 
 private:

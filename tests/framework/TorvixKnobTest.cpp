@@ -150,9 +150,14 @@ TEST (TorvixKnob, WheelStepsAChoiceOneItemPerNotchAndWraps)
     EXPECT_NEAR (knob.getValue(), 1.0, 1e-9) << "and back";
     knob.mouseWheelMove (event, wheel (0.2f, true));
     EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a reversed wheel turns the other way";
-    knob.mouseWheelMove (event, wheel (0.0f));
-    knob.mouseWheelMove (event, wheel (0.0f, true));
-    EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << "a turn of nothing is ignored, as JUCE's slider does";
+
+    // A turn of nothing is ignored, as JUCE's slider does, whichever way the wheel reports it.
+    for (const bool reversed : { false, true })
+    {
+        knob.setValue (2.0 / 3.0, juce::dontSendNotification);
+        knob.mouseWheelMove (event, wheel (0.0f, reversed));
+        EXPECT_NEAR (knob.getValue(), 2.0 / 3.0, 1e-9) << (reversed ? "reversed" : "plain");
+    }
 }
 
 TEST (TorvixKnob, SidewaysWheelStepsAChoiceOneItemAndShowsIt)
