@@ -236,7 +236,9 @@ TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
 
             if (round % 2 == 0)
                 seenByACancel[(size_t) newest] = true;
-            else if (waitForAPostAfter (newest))
+            else if (! waitForAPostAfter (newest))
+                break;   // no newer job came before the posts ended
+            else
                 ++heldCancels;
 
             worker.cancel (seen);
