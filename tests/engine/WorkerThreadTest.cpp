@@ -190,8 +190,9 @@ TEST (WorkerThread, PostCancelAndStopCases)
 // under ThreadSanitizer in CI). Each job knows the number of the post that made it and records
 // whether it was told to stop. The canceller takes the job it sees and then, in turn, cancels it
 // at once, or holds the ticket until that job has ended and a newer one is posted before it
-// cancels: the newer job must be left alone. Each job meets at most one cancel. A job is stopped or skipped only by a cancel that
-// saw it; none runs twice, nothing hangs, and the post after the cancels runs whole.
+// cancels: the newer job must be left alone. Each job meets at most one cancel. A job is stopped
+// or skipped only by a cancel that saw it; none runs twice, nothing hangs, and the post after the
+// cancels runs whole.
 TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
 {
     constexpr int posts = 2000;
