@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -210,8 +211,12 @@ void BM_StateLoadWhileAudioFlows (benchmark::State& state)
 // Counters, microseconds of wall time per block: max_us (the worst block), p99_9_us, mean_us,
 // period_us (the block period); max_switch_us and max_rebuild_us (the worst block from an
 // Environment or an ER/Decay change until its sound came back); max_quiet_us (the worst block
-// with no event in flight or settling, so the stream's own cost and preemption); and over_period
-// (blocks that took longer than their period).
+// with no event in flight or settling, so the stream's own cost and preemption); max_settle_us (the
+// worst block in the 0.15 s after an event's sound came back: its fade-in), settle_cpu_us (the CPU time
+// the stream's thread spent in that block: far below its wall time, the thread was preempted or
+// waited) and settle_over_period (blocks of that window slower than the period); settle_mean_us
+// and quiet_mean_us (the mean block there and in the quiet stretches: the window's own work); and
+// over_period (blocks that took longer than their period).
 class RealtimePriority
 {
 public:
@@ -235,6 +240,14 @@ private:
     int oldPolicy = SCHED_OTHER;
     sched_param oldParam {};
 };
+
+// CPU time of the calling thread, microseconds.
+double threadCpuMicros()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1.0e6 * (double) t.tv_sec + 1.0e-3 * (double) t.tv_nsec;
+}
 
 void BM_WorstBlock (benchmark::State& state)
 {
@@ -266,6 +279,10 @@ void BM_WorstBlock (benchmark::State& state)
     int eventCount = 0, eventsDone = 0, environmentStep = 0, erStep = 0, decayStep = 0;
     bool eventIsSwitch = false;
     double worstSwitch = 0.0, worstRebuild = 0.0, worstQuiet = 0.0;
+    double worstSettle = 0.0, worstSettleCpu = 0.0;   // the 0.15 s after an event came back
+    int settleOverPeriod = 0, settleBlocks = 0, quietBlocks = 0;
+    double settleTotal = 0.0, quietTotal = 0.0;
+    const double periodMicros = 1.0e6 * block / rate;
     enum Progress { none, awaitingSilence, awaitingSound };
     Progress progress = none;
     double lastEventAt = 0.0, nextEventAt = 0.25, lastEventEndedAt = -1.0;
@@ -301,11 +318,13 @@ void BM_WorstBlock (benchmark::State& state)
             const bool eventDue = withEvents && b >= 0 && progress == none && now >= nextEventAt && now < lastEventBefore;
             buffer.makeCopyOf (input, true);
 
+            const double cpuStart = threadCpuMicros();
             const auto start = Clock::now();
             if (eventDue)
                 applyNextEvent();
             p.processBlock (buffer, midi);
             const auto end = Clock::now();
+            const double cpu = threadCpuMicros() - cpuStart;
 
             const double elapsed = std::chrono::duration<double, std::micro> (end - start).count();
             if (b >= 0)
@@ -318,6 +337,19 @@ void BM_WorstBlock (benchmark::State& state)
             else if (b >= 0 && now - lastEventEndedAt >= settleAfterEvent)
             {
                 worstQuiet = std::max (worstQuiet, elapsed);
+                quietTotal += elapsed;
+                ++quietBlocks;
+            }
+            else if (b >= 0)
+            {
+                if (elapsed > worstSettle)
+                {
+                    worstSettle = elapsed;
+                    worstSettleCpu = cpu;
+                }
+                settleOverPeriod += elapsed > periodMicros ? 1 : 0;
+                settleTotal += elapsed;
+                ++settleBlocks;
             }
 
             if (eventDue)
@@ -365,7 +397,6 @@ void BM_WorstBlock (benchmark::State& state)
     for (auto t : sorted)
         total += t;
 
-    const double periodMicros = 1.0e6 * block / rate;
     state.counters["max_us"] = sorted.back();
     state.counters["p99_9_us"] = sorted[(size_t) std::ceil (0.999 * (double) n) - 1];
     state.counters["mean_us"] = total / (double) n;
@@ -373,6 +404,11 @@ void BM_WorstBlock (benchmark::State& state)
     state.counters["max_switch_us"] = worstSwitch;
     state.counters["max_rebuild_us"] = worstRebuild;
     state.counters["max_quiet_us"] = worstQuiet;
+    state.counters["max_settle_us"] = worstSettle;
+    state.counters["settle_cpu_us"] = worstSettleCpu;
+    state.counters["settle_over_period"] = settleOverPeriod;
+    state.counters["settle_mean_us"] = settleBlocks > 0 ? settleTotal / settleBlocks : 0.0;
+    state.counters["quiet_mean_us"] = quietBlocks > 0 ? quietTotal / quietBlocks : 0.0;
     state.counters["over_period"] = (double) std::count_if (sorted.begin(), sorted.end(), [=] (double t) { return t > periodMicros; });
     state.counters["events"] = eventCount;
     state.counters["events_done"] = eventsDone;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -980,7 +981,9 @@ TEST (ConvolverEngine, RefusesUnusualSampleSizesInsteadOfHanging)
 
 // A shaping change that arrives while a load on another thread replaces the response (the audio
 // side has marked the engine unloaded): the load shapes with the values it was given, and the
-// change is rebuilt once it has completed, so the engine ends with the newest shape.
+// change is rebuilt once it has completed, so the engine ends with the newest shape: by the blocks
+// that follow, or, for a load completed while no audio flows, by completeRebuild() before the
+// first block, which then already sounds reshaped and starts no rebuild of its own.
 TEST (ConvolverEngine, ShapingGivenDuringALoadIsRebuiltOnceTheLoadCompletes)
 {
     auto shaped = neutral();
@@ -990,25 +993,41 @@ TEST (ConvolverEngine, ShapingGivenDuringALoadIsRebuiltOnceTheLoadCompletes)
     ASSERT_TRUE (reference.loadImpulseResponseWithSettings (roomIr(), 0, shaped, 48000.0, 48000.0, 256.0, 1.0f));
     const auto expected = impulseResponseOf (reference, 4096);
 
-    ConvolverEngine engine;
-    ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f));
-    engine.markUnloaded();
-    engine.setSettings (shaped, false);
-    std::thread loader ([&] { engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f); });
-    loader.join();
-
-    // Through the countdown, the fades and the rebuild.
-    Buffer block (2, 256);
-    for (int i = 0; i < 400 && (i == 0 || engine.isRebuildPending()); ++i)
+    for (const bool atRest : { false, true })
     {
-        block.clear();
-        engine.process (block, 256);
-        while (engine.isRebuilding())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ASSERT_FALSE (engine.isRebuildPending());
+        SCOPED_TRACE (atRest ? "completed by completeRebuild" : "completed by the blocks");
+        ConvolverEngine engine;
+        ASSERT_TRUE (engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f));
+        engine.markUnloaded();
+        engine.setSettings (shaped, false);
+        std::thread loader ([&] { engine.loadImpulseResponseWithSettings (roomIr(), 0, neutral(), 48000.0, 48000.0, 256.0, 1.0f); });
+        loader.join();
 
-    const auto held = impulseResponseOf (engine, 4096);
-    for (size_t i = 0; i < expected.size(); ++i)
-        ASSERT_NEAR (held[i], expected[i], 1.0e-6f) << i;
+        Buffer block (2, 256);
+        if (atRest)
+        {
+            engine.completeRebuild();
+            block.clear();
+            engine.process (block, 256);
+            EXPECT_FALSE (engine.isRebuildPending()) << "the first block rebuilds toward the kept shape";
+        }
+        else
+        {
+            // Through the countdown, the fades and the rebuild.
+            for (int i = 0; i < 400 && (i == 0 || engine.isRebuildPending()); ++i)
+            {
+                block.clear();
+                engine.process (block, 256);
+                while (engine.isRebuilding())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            EXPECT_FALSE (engine.isRebuildPending());
+        }
+
+        const auto held = impulseResponseOf (engine, 4096);
+        float worst = 0.0f;
+        for (size_t i = 0; i < expected.size(); ++i)
+            worst = std::max (worst, std::abs (held[i] - expected[i]));
+        EXPECT_LT (worst, 1.0e-6f) << "not the newest shape";
+    }
 }

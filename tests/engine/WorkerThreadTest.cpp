@@ -6,7 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using torvix::WorkerThread;
 
@@ -173,7 +175,11 @@ TEST (WorkerThread, PostCancelAndStopCases)
         EXPECT_EQ (w.runs, c.expectedRuns);
         EXPECT_EQ (w.runsToldToStop, 0);
 
-        ASSERT_TRUE (w.worker.start());
+        if (! w.worker.start())
+        {
+            ADD_FAILURE() << "the worker does not start again";
+            continue;
+        }
         w.postAndHold();
         w.release();
         EXPECT_EQ (w.runs, c.expectedRuns + 1);
@@ -181,48 +187,108 @@ TEST (WorkerThread, PostCancelAndStopCases)
 }
 
 // Posts repeated as the audio thread does, against a thread that cancels as loaders do (run
-// under ThreadSanitizer in CI): nothing hangs or runs unasked, and once the cancels stop, the
-// next post runs whole.
+// under ThreadSanitizer in CI). Each job knows the number of the post that made it and records
+// whether it was told to stop. The canceller takes the job it sees and then, in turn, cancels it
+// at once, or holds the ticket until that job has ended and a newer one is posted before it
+// cancels: the newer job must be left alone. Each job meets at most one cancel. A job is stopped
+// or skipped only by a cancel that saw it; none runs twice, nothing hangs, and the post after the
+// cancels runs whole.
 TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
 {
-    std::atomic<int> runs { 0 };
-    std::atomic<bool> lastPosted { false }, lastCancelled { false };
+    constexpr int posts = 2000;
+    constexpr int notRun = 0, ranWhole = 1, toldToStop = 2;   // what became of each post
+    std::vector<std::atomic<int>> fates (posts + 2);
+    std::vector<std::atomic<bool>> seenByACancel (posts + 2);
+    std::atomic<int> posting { 0 };   // the number of the latest post; its job reads it
+    std::atomic<int> ranTwice { 0 };
+
     WorkerThread* self = nullptr;
     WorkerThread worker ("WorkerThreadTest", [&]
     {
-        ++runs;
-        if (lastPosted && self->jobShouldStop())
-            lastCancelled = true;
+        const int number = posting.load();
+
+        // Busy long enough for a cancel to land while it runs.
+        bool stopped = false;
+        for (const auto end = std::chrono::steady_clock::now() + 100us; ! stopped && std::chrono::steady_clock::now() < end;)
+            stopped = self->jobShouldStop();
+
+        if (fates[(size_t) number].exchange (stopped ? toldToStop : ranWhole) != notRun)
+            ++ranTwice;
     });
     self = &worker;
     ASSERT_TRUE (worker.start());
 
-    std::atomic<bool> stopCancelling { false };
+    std::atomic<bool> postsDone { false };
+    std::atomic<int> heldCancels { 0 };
     std::thread canceller ([&]
     {
-        while (! stopCancelling)
+        // A number is given out only once the job before it has ended.
+        const auto waitForAPostAfter = [&] (int number)
         {
-            worker.cancel();
-            std::this_thread::yield();
+            while (! postsDone && ! (posting.load() > number && worker.isWorking()))
+                std::this_thread::yield();
+            return ! postsDone;
+        };
+
+        for (int round = 0; ! postsDone; ++round)
+        {
+            const auto seen = worker.currentJob();
+            const int newest = posting.load();   // the job seen, if any, has this number or a lower one
+
+            if (round % 2 == 0)
+                seenByACancel[(size_t) newest] = true;
+            else if (! waitForAPostAfter (newest))
+                break;   // no newer job came before the posts ended
+            else
+                ++heldCancels;
+
+            worker.cancel (seen);
+
+            // The next look is at a job posted after any this cancel could reach.
+            waitForAPostAfter (posting.load());
         }
     });
 
-    int posted = 0;
-    for (int i = 0; i < 2000; ++i)
-        if (worker.post())
-            ++posted;
-        else
+    for (int number = 1; number <= posts;)
+    {
+        if (worker.isWorking())
+        {
             std::this_thread::yield();
+            continue;
+        }
 
-    stopCancelling = true;
+        // Only this thread posts: an idle worker cannot refuse.
+        posting = number++;
+        EXPECT_TRUE (worker.post());
+    }
+
+    postsDone = true;
     canceller.join();
     ASSERT_TRUE (worker.waitUntilIdle (20000));
 
-    // Whatever the cancels did before, the first post after them runs whole.
-    lastPosted = true;
+    posting = posts + 1;
     ASSERT_TRUE (worker.post());
     ASSERT_TRUE (worker.waitUntilIdle (20000));
-    EXPECT_FALSE (lastCancelled);
-    EXPECT_GT (posted, 0);
-    EXPECT_LE (runs, posted + 1);
+    EXPECT_EQ (fates[posts + 1].load(), ranWhole) << "the post after the cancels did not run whole";
+
+    int cancelled = 0, wronglyCancelled = 0;
+    std::string firstWrong;
+    for (int number = 1; number <= posts; ++number)
+    {
+        if (fates[(size_t) number].load() == ranWhole)
+            continue;
+        if (seenByACancel[(size_t) number])
+        {
+            ++cancelled;
+            continue;
+        }
+        if (wronglyCancelled++ < 5)
+            firstWrong += " " + std::to_string (number) + (fates[(size_t) number].load() == notRun ? " (skipped)" : " (told to stop)");
+    }
+
+    EXPECT_EQ (wronglyCancelled, 0) << "jobs posted after the cancel's look were cancelled:" << firstWrong;
+    EXPECT_EQ (ranTwice.load(), 0);
+    // The race ran: cancels landed on the jobs they saw, and others waited for newer jobs.
+    EXPECT_GT (cancelled, 0);
+    EXPECT_GT (heldCancels.load(), 0);
 }

@@ -24,7 +24,7 @@ thread_local bool watchedAllocations = false;
 thread_local bool watchedLocks = false;
 thread_local bool recording = false;   // inside backtrace(), which may allocate and lock itself
 std::atomic<long> allocations { 0 }, threadStarts { 0 }, threadJoins { 0 }, threadDetaches { 0 };
-std::atomic<long> handOvers { 0 }, handOverWaits { 0 };
+std::atomic<long> handOvers { 0 }, handOverWaits { 0 }, unexpectedWaits { 0 };
 std::atomic<long> lockCounts[2] {};     // by LockKind
 
 constexpr int maxFrames = 48;
@@ -41,6 +41,8 @@ SiteRange siteRanges[maxRanges];
 LockKind siteKinds[maxSites];
 bool siteNeedsPrimitive[maxSites];
 std::atomic<int> siteCount { 0 }, rangeCount { 0 };
+AudioThreadWatch::CodeRange designedWaitCode[maxRanges];
+std::atomic<int> designedWaitRangeCount { 0 };
 
 struct CallStack
 {
@@ -57,7 +59,8 @@ struct CallStack
         size = count;
     }
 };
-CallStack firstAllocation, firstLocks[2], firstThreadStart, firstThreadJoin, firstThreadDetach, firstHandOver, firstHandOverWait;
+CallStack firstAllocation, firstLocks[2], firstThreadStart, firstThreadJoin, firstThreadDetach, firstHandOver, firstHandOverWait,
+    firstUnexpectedWait;
 
 extern "C" char __executable_start, etext;   // the test executable's code, from the linker
 
@@ -139,6 +142,33 @@ extern "C" char __executable_start, etext;   // the test executable's code, from
     const auto kind = kindOf (frames, count);
     lockCounts[(int) kind].fetch_add (1, std::memory_order_relaxed);
     firstLocks[(int) kind].keep (frames, count);
+}
+
+[[maybe_unused]] bool inDesignedWaitCode (void* const* frames, int count)
+{
+    const int numRanges = designedWaitRangeCount.load (std::memory_order_acquire);
+    for (int f = 0; f < count; ++f)
+        for (int r = 0; r < numRanges; ++r)
+            if ((uintptr_t) frames[f] >= designedWaitCode[r].start && (uintptr_t) frames[f] < designedWaitCode[r].end)
+                return true;
+    return false;
+}
+
+// A semaphore wait: a designed hand-over only inside the designed code.
+[[maybe_unused]] __attribute__ ((noinline)) void countWait()
+{
+    if (! watchedLocks || recording)
+        return;
+    recording = true;
+    void* frames[maxFrames];
+    const int count = backtrace (frames, maxFrames);
+    recording = false;
+    // Its stack: this function, sem_wait.
+    if (! madeByPlugin (frames, count, 2))
+        return;
+    const bool designed = inDesignedWaitCode (frames, count);
+    (designed ? handOverWaits : unexpectedWaits).fetch_add (1, std::memory_order_relaxed);
+    (designed ? firstHandOverWait : firstUnexpectedWait).keep (frames, count);
 }
 } // namespace
 
@@ -239,7 +269,7 @@ INTERPOSED int sem_post (sem_t* semaphore)
 
 INTERPOSED int sem_wait (sem_t* semaphore)
 {
-    countThreadEvent (handOverWaits, firstHandOverWait);
+    countWait();
     if (realSemaphoreWait == nullptr)
         resolveThreadFunctions();
     return realSemaphoreWait (semaphore);
@@ -279,6 +309,15 @@ void AudioThreadWatch::setLockSites (const std::vector<LockSite>& newSites)
     rangeCount.store (rangesUsed, std::memory_order_release);
 }
 
+void AudioThreadWatch::setDesignedWaitCode (const std::vector<CodeRange>& code)
+{
+    int rangesUsed = 0;
+    for (const auto& range : code)
+        if (rangesUsed < maxRanges)
+            designedWaitCode[rangesUsed++] = range;
+    designedWaitRangeCount.store (rangesUsed, std::memory_order_release);
+}
+
 void AudioThreadWatch::setPluginCode (uintptr_t start, uintptr_t end)
 {
     pluginStart.store (start, std::memory_order_release);
@@ -288,14 +327,15 @@ void AudioThreadWatch::setPluginCode (uintptr_t start, uintptr_t end)
 AudioThreadWatch::Counts AudioThreadWatch::read()
 {
     return { allocations.load(), lockCounts[(int) LockKind::unexpected].load(), lockCounts[(int) LockKind::messagePost].load(),
-             threadStarts.load(), threadJoins.load(), threadDetaches.load(), handOvers.load(), handOverWaits.load() };
+             threadStarts.load(), threadJoins.load(), threadDetaches.load(), handOvers.load(), handOverWaits.load(),
+             unexpectedWaits.load() };
 }
 
 void AudioThreadWatch::reset()
 {
-    allocations = threadStarts = threadJoins = threadDetaches = handOvers = handOverWaits = 0;
+    allocations = threadStarts = threadJoins = threadDetaches = handOvers = handOverWaits = unexpectedWaits = 0;
     for (auto* stack : { &firstAllocation, &firstLocks[0], &firstLocks[1], &firstThreadStart, &firstThreadJoin,
-                         &firstThreadDetach, &firstHandOver, &firstHandOverWait })
+                         &firstThreadDetach, &firstHandOver, &firstHandOverWait, &firstUnexpectedWait })
     {
         stack->size = 0;
         stack->taken = false;
@@ -320,3 +360,4 @@ std::vector<void*> AudioThreadWatch::firstThreadStartStack() { return framesOf (
 std::vector<void*> AudioThreadWatch::firstThreadJoinStack() { return framesOf (firstThreadJoin); }
 std::vector<void*> AudioThreadWatch::firstThreadDetachStack() { return framesOf (firstThreadDetach); }
 std::vector<void*> AudioThreadWatch::firstHandOverStack() { return framesOf (firstHandOver); }
+std::vector<void*> AudioThreadWatch::firstUnexpectedWaitStack() { return framesOf (firstUnexpectedWait); }

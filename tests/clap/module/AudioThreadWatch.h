@@ -1,10 +1,11 @@
 // Counts what threads that opted in do that an audio thread must not: heap allocations,
-// blocking mutex locks, thread starts and stops, and message posts; and, apart from those, the
-// designed hand-overs: semaphore posts (waking a worker, lock-free) and semaphore waits (for work
-// handed over). The test executable defines malloc & co, pthread_mutex_lock, pthread_create,
-// pthread_join, pthread_detach, sem_post and sem_wait, forwarding to the C library; the
-// dlopen'ed plug-in's calls resolve to these definitions, so what its audio thread does is seen
-// without LD_PRELOAD. Sanitizer runtimes own these functions: there the watch is unavailable.
+// blocking mutex locks, thread starts and stops, message posts, and semaphore waits outside the
+// code where the design waits; and, apart from those, the designed hand-overs: semaphore posts
+// (waking a worker, lock-free) and semaphore waits in that code (for work handed over). The test
+// executable defines malloc & co, pthread_mutex_lock, pthread_create, pthread_join,
+// pthread_detach, sem_post and sem_wait, forwarding to the C library; the dlopen'ed plug-in's
+// calls resolve to these definitions, so what its audio thread does is seen without LD_PRELOAD.
+// Sanitizer runtimes own these functions: there the watch is unavailable.
 //
 // Each lock is told apart by where it was taken: a lock whose call stack passes through a code
 // range given to setLockSites counts as that site's kind (a message post, which takes the message
@@ -47,6 +48,10 @@ struct LockSite
 
 void setLockSites (const std::vector<LockSite>& sites);
 
+// The code in which a semaphore wait is designed: a wait whose call stack passes through none of
+// it is unexpected. Only while no watched thread runs.
+void setDesignedWaitCode (const std::vector<CodeRange>& code);
+
 // The plug-in's code. Once given, an event counts only when the plug-in makes it: the first
 // frame of its call stack that lies in the plug-in or in the test executable (the host) is the
 // plug-in's. A host function the plug-in calls may allocate or lock as it likes; that is the
@@ -62,7 +67,8 @@ struct Counts
     long threadJoins = 0;      // waits for a thread's end
     long threadDetaches = 0;
     long handOvers = 0;        // semaphore posts: a worker woken without a lock
-    long handOverWaits = 0;    // semaphore waits for work handed over
+    long handOverWaits = 0;    // semaphore waits for work handed over, in the designed code
+    long unexpectedWaits = 0;  // any other semaphore waits
 };
 
 Counts read();
@@ -76,5 +82,6 @@ std::vector<void*> firstThreadStartStack();
 std::vector<void*> firstThreadJoinStack();
 std::vector<void*> firstThreadDetachStack();
 std::vector<void*> firstHandOverStack();
+std::vector<void*> firstUnexpectedWaitStack();
 
 } // namespace AudioThreadWatch

@@ -10,7 +10,8 @@
 // plug-in's audio thread start or stop a thread, post a message to the message thread, allocate,
 // or take a mutex lock (each fails the test with the call stack where it happened): it hands work
 // over only by semaphore posts, which wake a worker or a far-tail thread without a lock, and waits
-// only on the far tail's semaphore, by design; a state saved at any point, loaded into a fresh
+// on a semaphore only where the design waits for the far tail's job (any other semaphore wait
+// fails the test); a state saved at any point, loaded into a fresh
 // instance and saved again is the same state.
 // Bounded in time: QUIRVALE_TORTURE_SECONDS (default 6) of rounds; QUIRVALE_TORTURE_SEED repeats a
 // run (the seed is printed).
@@ -189,20 +190,29 @@ protected:
         gui->destroy (plugin);
     }
 
-    // Tells the watch where the message post's lock is taken; any other lock on the audio thread is
-    // unexpected (its hand-overs are semaphore posts and waits, counted apart). Without the
-    // module's symbols every lock would look unexpected, so the lock check is skipped then.
+    // Tells the watch where the message post's lock is taken and where the audio thread waits for
+    // the far tail's job; any other lock or semaphore wait on the audio thread is unexpected (its
+    // hand-overs are semaphore posts and that wait, counted apart). Without the module's symbols
+    // every lock and wait would look unexpected, so neither is checked then.
     bool setUpLockSites()
     {
         symbols = std::make_unique<ModuleSymbols> (sharedModulePath, (const void*) entry);
-        std::vector<AudioThreadWatch::CodeRange> messagePostCode;
-        for (const auto& range : symbols->rangesOf ("juce::MessageManager::MessageBase::post("))
-            messagePostCode.push_back ({ range.start, range.end });
+        const auto codeOf = [this] (const std::string& name)
+        {
+            std::vector<AudioThreadWatch::CodeRange> code;
+            for (const auto& range : symbols->rangesOf (name))
+                code.push_back ({ range.start, range.end });
+            return code;
+        };
+        const auto messagePostCode = codeOf ("juce::MessageManager::MessageBase::post(");
+        // One tail block after handing a far-tail job over, the convolver waits for its end.
+        const auto farTailWaitCode = codeOf ("torvix::Convolver::waitForBackgroundProcessing(");
 
         // Posting to the message thread's queue takes the queue's lock: the lock tells the post.
         AudioThreadWatch::setLockSites ({ { messagePostCode, {}, AudioThreadWatch::LockKind::messagePost } });
+        AudioThreadWatch::setDesignedWaitCode (farTailWaitCode);
         AudioThreadWatch::setPluginCode (symbols->code().start, symbols->code().end);
-        return ! messagePostCode.empty();
+        return ! messagePostCode.empty() && ! farTailWaitCode.empty();
     }
 
     // The audio thread's thread starts and stops, message posts, allocations and locks since the
@@ -221,7 +231,10 @@ protected:
         add (counts.messagePosts, "message posts", AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::messagePost));
         add (counts.allocations, "allocations", AudioThreadWatch::firstAllocationStack());
         if (lockSitesKnown)
+        {
             add (counts.locks, "locks", AudioThreadWatch::firstLockStack (AudioThreadWatch::LockKind::unexpected));
+            add (counts.unexpectedWaits, "semaphore waits outside the far tail's wait", AudioThreadWatch::firstUnexpectedWaitStack());
+        }
         return found;
     }
 
@@ -279,7 +292,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     ParentWindow parent;
     lockSitesKnown = setUpLockSites();
     if (AudioThreadWatch::available() && ! lockSitesKnown)
-        std::printf ("torture: the module's symbols are not readable: locks are not checked\n");
+        std::printf ("torture: the module's symbols are not readable: locks and waits are not checked\n");
 
     plugin = createFirstPlugin (*entry, host.clapHost());
     ASSERT_NE (plugin, nullptr);
@@ -310,7 +323,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     constexpr uint32_t hostBufferFrames = 16384;
     std::vector<std::vector<unsigned char>> savedStates;
     int rounds = 0, steadyChecks = 0, editorCycles = 0, stateLoads = 0, restoreChecks = 0;
-    long handOvers = 0, handOverWaits = 0;   // the audio thread's semaphore posts and waits while automated
+    long handOvers = 0, handOverWaits = 0;   // the audio thread's semaphore posts and far-tail waits while automated
 
     do
     {
@@ -508,7 +521,7 @@ TEST_F (Torture, SurvivesHostileHostsAndKeepsItsState)
     std::printf ("torture: %d rounds, %d steady-state checks%s, %d editor cycles, %d state loads, %d restore checks in %.0f s\n",
                  rounds, steadyChecks, AudioThreadWatch::available() ? "" : " (unavailable here)", editorCycles,
                  stateLoads, restoreChecks, totalSeconds);
-    std::printf ("torture: the automated audio thread handed work over by %ld semaphore posts and waited on %ld\n",
+    std::printf ("torture: the automated audio thread handed work over by %ld semaphore posts and waited for the far tail %ld times\n",
                  handOvers, handOverWaits);
 }
 
@@ -521,6 +534,7 @@ TEST_F (Torture, WatchSeesThePluginsAllocationsLocksAndThreads)
 
     // Creating, initialising and activating the plug-in allocates, locks and starts its workers.
     AudioThreadWatch::setLockSites ({});
+    AudioThreadWatch::setDesignedWaitCode ({});
     AudioThreadWatch::setPluginCode (0, 0);
     AudioThreadWatch::reset();
     AudioThreadWatch::watchCallingThread (true, true);
