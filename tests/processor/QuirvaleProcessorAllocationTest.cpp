@@ -8,15 +8,11 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QUIRVALE_ALLOCATION_HOOK 0
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define QUIRVALE_ALLOCATION_HOOK 0
- #endif
-#endif
+#include "SanitizerRuntime.h"
 
-#ifndef QUIRVALE_ALLOCATION_HOOK
+#ifdef QUIRVALE_SANITIZER_RUNTIME
+ #define QUIRVALE_ALLOCATION_HOOK 0
+#else
  #define QUIRVALE_ALLOCATION_HOOK 1
 #endif
 

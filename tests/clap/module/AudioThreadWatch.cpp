@@ -7,14 +7,7 @@
 
 #include <execinfo.h>
 
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define QUIRVALE_SANITIZER_RUNTIME 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define QUIRVALE_SANITIZER_RUNTIME 1
-#endif
+#include "SanitizerRuntime.h"
 
 namespace
 {
