@@ -165,18 +165,27 @@ double energyDb (const juce::AudioBuffer<float>& buffer)
 // audio has flowed for a while. No dip, fade-in or glide of the load meets it.
 TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSettled)
 {
-    // Another instance's state, with the values the chain ramps to set away from the defaults.
+    // The session's state sets the values that the chain ramps to away from those the instance
+    // starts with (a dry level and a pre-delay among them, as if its initial preset held them).
     ProcessorHarness session;
     auto element = session->createStateXml();
     const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
                                                         { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
                                                         { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
-                                                        { "PreDelay", "0.3" } };
+                                                        { "PreDelay", "0" } };
     for (const auto& [name, value] : values)
         element.setAttribute (name, value);
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (element, state);
 
+    const auto instance = []
+    {
+        auto p = std::make_unique<ProcessorHarness>();
+        addGestureFiles (*p);
+        (*p)->params.dry->setValue (0.2f);
+        (*p)->params.preDelay->setValue (0.3f);
+        return p;
+    };
     const auto load = [&state] (ProcessorHarness& p) { p->setStateInformation (state.getData(), (int) state.getSize()); };
     const auto prepare = [] (ProcessorHarness& p)
     {
@@ -186,12 +195,11 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
 
     juce::AudioBuffer<float> settled;
     {
-        ProcessorHarness p;
-        addGestureFiles (p);
-        prepare (p);
-        load (p);
-        p.run (silence ((int) rate), block);
-        settled = impulseResponse (p);
+        const auto p = instance();
+        prepare (*p);
+        load (*p);
+        p->run (silence ((int) rate), block);
+        settled = impulseResponse (*p);
     }
 
     struct Case { const char* name; std::function<void (ProcessorHarness&)> loadAtRest; };
@@ -204,10 +212,9 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ProcessorHarness p;
-        addGestureFiles (p);
-        c.loadAtRest (p);
-        const auto output = impulseResponse (p);
+        const auto p = instance();
+        c.loadAtRest (*p);
+        const auto output = impulseResponse (*p);
 
         auto difference = output;
         for (int channel = 0; channel < 2; ++channel)
@@ -258,10 +265,11 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
 // watching for more blocks over a few announced block periods, so it has completed before the
 // host plays again. The host here plays again 0.2 s after the load began, inside the half second
 // that the watch lasts after blocks announced at 8192 frames: a load that watched would see the
-// block and leave the switch to the audio thread.
+// block and leave the switch to the audio thread. Once blocks come again, a load is one while
+// audio flows, left to the blocks.
 TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBeforeItPlaysAgain)
 {
-    constexpr int announced = 8192;
+    constexpr int announced = 8192, blocksPerPlay = 96;   // half a second
     struct Case { const char* name; bool deactivate; };
 
     for (const auto& c : { Case { "stop_processing", false }, Case { "deactivate and activate again", true } })
@@ -269,43 +277,49 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
         SCOPED_TRACE (c.name);
         ProcessorHarness p;
         p.prepare (2, 2, rate, announced);
-        juce::MemoryBlock state;
+        const auto stateWithEnvironment = [&p] (const char* environment)
         {
             auto element = p->createStateXml();
-            element.setAttribute ("Environment", "Cisternone (A)");
+            element.setAttribute ("Environment", environment);
+            juce::MemoryBlock state;
             juce::AudioProcessor::copyXmlToBinary (element, state);
-        }
+            return state;
+        };
+        const auto stopped = stateWithEnvironment ("Cisternone (A)");
+        const auto playing = stateWithEnvironment ("Piscina Mirabilis (A)");
 
-        std::atomic<bool> stopped { false }, loading { false }, loaded { false };
+        std::atomic<bool> hostStopped { false }, loading { false }, loaded { false };
+        std::atomic<int> blocksPlayed { 0 };
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> buffer (2, block);
             juce::MidiBuffer midi;
-            const auto play = [&] (int blocks)
+            const auto play = [&]
             {
                 const auto start = std::chrono::steady_clock::now();
-                for (int b = 0; b < blocks; ++b)
+                for (int b = 0; b < blocksPerPlay; ++b)
                 {
                     buffer.clear();
                     p->processBlock (buffer, midi);
+                    ++blocksPlayed;
                     std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / (int) rate));
                 }
             };
 
-            play (48);
+            play();
             if (! c.deactivate)
                 p->hostStopped();   // stop_processing comes on the audio thread
-            stopped = true;
+            hostStopped = true;
 
             while (! loading)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
             const auto playAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
             while (! loaded && std::chrono::steady_clock::now() < playAgain)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            play (48);
+            play();
         });
 
-        while (! stopped)
+        while (! hostStopped)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         if (c.deactivate)
@@ -315,12 +329,18 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
         }
 
         loading = true;
-        p->setStateInformation (state.getData(), (int) state.getSize());
-        const int environment = p->loadedEnvironment.load();
+        p->setStateInformation (stopped.getData(), (int) stopped.getSize());
+        const int afterStop = p->loadedEnvironment.load();
         loaded = true;
+
+        while (blocksPlayed < blocksPerPlay + 4)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        p->setStateInformation (playing.getData(), (int) playing.getSize());
+        const int whilePlaying = p->loadedEnvironment.load();
         audio.join();
 
-        EXPECT_EQ (environment, 4) << "the load had not completed when it returned";
+        EXPECT_EQ (afterStop, 4) << "the load after the stop had not completed when it returned";
+        EXPECT_NE (whilePlaying, 2) << "the load while audio flows again was taken for one at rest";
     }
 }
 

@@ -211,9 +211,9 @@ TEST_F (StateFixture, ALoadWhileAudioFlowsMutesAtOnceAndFadesBackIn)
     // The dip comes with the first block after the load (or the one after it), then each block
     // raises the gain by at most a block's share of the 7200-sample ramp, up to 1.
     const float step = (float) block / 7200.0f + 1.0e-4f;
-    const auto dip = std::find_if (gains.begin() + loadedAt, gains.end(), [step] (float g) { return g <= step; });
-    ASSERT_NE (dip, gains.end()) << "no dip";
-    EXPECT_LE (dip - gains.begin(), loadedAt + 2);
+    const auto dip = std::min_element (gains.begin() + loadedAt, gains.end());
+    EXPECT_LE (*dip, step) << "the load did not mute at once";
+    EXPECT_LE (dip - gains.begin(), loadedAt + 2) << "the mute came late";
 
     int rising = 0;
     for (auto g = dip; g + 1 != gains.end(); ++g)
