@@ -77,7 +77,7 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
     /** The host stopped processing or deactivated: a state loaded from now until the next block
-        completes its loads at once. [audio] or [main] */
+        completes its loads at once. [audio] (stop_processing) or [message] (deactivate) */
     void hostStopped() noexcept override { hostHasStopped.store (true); }
 
     /** The reverb's tail: the longest loaded environment response plus the pre-delay; 0 when no
