@@ -7,6 +7,7 @@
 #include "TestAudioFiles.h"
 
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -269,7 +270,7 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
 // audio flows, left to the blocks.
 TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBeforeItPlaysAgain)
 {
-    constexpr int announced = 8192, blocksPerPlay = 96;   // half a second
+    constexpr int announced = 8192;
     struct Case { const char* name; bool deactivate; };
 
     for (const auto& c : { Case { "stop_processing", false }, Case { "deactivate and activate again", true } })
@@ -288,16 +289,16 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
         const auto stopped = stateWithEnvironment ("Cisternone (A)");
         const auto playing = stateWithEnvironment ("Piscina Mirabilis (A)");
 
-        std::atomic<bool> hostStopped { false }, loading { false }, loaded { false };
+        std::atomic<bool> hostStopped { false }, loading { false }, loaded { false }, done { false };
         std::atomic<int> blocksPlayed { 0 };
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> buffer (2, block);
             juce::MidiBuffer midi;
-            const auto play = [&]
+            const auto play = [&] (int blocks)
             {
                 const auto start = std::chrono::steady_clock::now();
-                for (int b = 0; b < blocksPerPlay; ++b)
+                for (int b = 0; b < blocks && ! done; ++b)
                 {
                     buffer.clear();
                     p->processBlock (buffer, midi);
@@ -306,7 +307,7 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
                 }
             };
 
-            play();
+            play (96);   // half a second
             if (! c.deactivate)
                 p->hostStopped();   // stop_processing comes on the audio thread
             hostStopped = true;
@@ -316,7 +317,7 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
             const auto playAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
             while (! loaded && std::chrono::steady_clock::now() < playAgain)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            play();
+            play (std::numeric_limits<int>::max());
         });
 
         while (! hostStopped)
@@ -333,10 +334,11 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
         const int afterStop = p->loadedEnvironment.load();
         loaded = true;
 
-        while (blocksPlayed < blocksPerPlay + 4)
+        for (const int playedBefore = blocksPlayed; blocksPlayed < playedBefore + 4;)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         p->setStateInformation (playing.getData(), (int) playing.getSize());
         const int whilePlaying = p->loadedEnvironment.load();
+        done = true;
         audio.join();
 
         EXPECT_EQ (afterStop, 4) << "the load after the stop had not completed when it returned";
