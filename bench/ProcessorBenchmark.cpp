@@ -2,7 +2,7 @@
 // (1: a host that announces and sends single frames)
 // with the default preset, with the LFOs on and with mid/side on; the time an environment
 // switch takes from the parameter change to the end of its fade-in; a host state load while
-// audio flows; and the worst block of a real-time stream with environment switches and ER/Decay
+// audio flows, and right after the host stopped or deactivated; and the worst block of a real-time stream with environment switches and ER/Decay
 // rebuilds against the same stream without them.
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
@@ -191,6 +191,62 @@ void BM_StateLoadWhileAudioFlows (benchmark::State& state)
 
     stop = true;
     audio.join();
+    state.counters["max_ms"] = worst;
+}
+
+// A host state load (the state the processor holds already) right after the host stopped: blocks
+// of 256 under an announced maximum of 8192 were played in real time on another thread, which
+// then says that the host stopped processing (argument 0, on the audio thread after its last
+// block, as stop_processing comes) or the benchmark's thread says that the host deactivated
+// (argument 1, on the main thread). The load need not watch for more blocks then. Wall time of
+// each load only (manual time); max_ms is the slowest of them.
+void BM_StateLoadAfterHostStops (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int announced = 8192, block = 256, blocksPlayed = 16;
+    const bool deactivate = state.range (0) != 0;
+
+    BenchProcessor bench;
+    auto& p = *bench.processor;
+    bench.prepare (announced);
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    double worst = 0.0;
+
+    for (auto _ : state)
+    {
+        std::thread audio ([&]
+        {
+            const auto input = noiseBlock (block);
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+            auto deadline = Clock::now();
+
+            for (int b = 0; b < blocksPlayed; ++b)
+            {
+                buffer.makeCopyOf (input, true);
+                p.processBlock (buffer, midi);
+                deadline += period;
+                std::this_thread::sleep_until (deadline);
+            }
+
+            if (! deactivate)
+                p.hostStopped();
+        });
+        audio.join();
+
+        if (deactivate)
+            p.hostStopped();
+
+        const auto start = Clock::now();
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        const std::chrono::duration<double> took = Clock::now() - start;
+        state.SetIterationTime (took.count());
+        worst = std::max (worst, 1000.0 * took.count());
+    }
+
     state.counters["max_ms"] = worst;
 }
 
@@ -420,6 +476,8 @@ BENCHMARK (BM_ProcessorLfos)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::
 BENCHMARK (BM_ProcessorMidSide)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK (BM_EnvironmentSwitch)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (6);
 BENCHMARK (BM_StateLoadWhileAudioFlows)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
+// Argument: 0 the host stopped processing, 1 it deactivated.
+BENCHMARK (BM_StateLoadAfterHostStops)->ArgName ("deactivate")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);
 // Arguments: block size, events (0: the same stream without switches or rebuilds).
 BENCHMARK (BM_WorstBlock)->ArgNames ({ "block", "events" })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 256, 0 })->Args ({ 256, 1 })
     ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);

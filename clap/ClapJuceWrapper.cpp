@@ -4,6 +4,7 @@
 #include "ClapStateStreams.h"
 #include "EditorContextMenu.h"
 #include "EditorWrapperComponent.h"
+#include "HostStopListener.h"
 #include "PluginEntry.h"
 #include "XmlText.h"
 
@@ -36,6 +37,14 @@ std::vector<int> defaultChannelCounts (juce::AudioProcessor& processor, bool isI
     for (int i = 0; i < processor.getBusCount (isInput); ++i)
         counts.push_back (processor.getBus (isInput, i)->getDefaultLayout().size());
     return counts;
+}
+
+// A processor that waits to see whether more blocks come (before a state load completes, say)
+// need not wait once it knows that the host has stopped.
+void tellHostStopped (juce::AudioProcessor& processor) noexcept
+{
+    if (auto* listener = dynamic_cast<HostStopListener*> (&processor))
+        listener->hostStopped();
 }
 
 uint32_t tailInSamples (const juce::AudioProcessor& processor, double sampleRate) noexcept
@@ -238,6 +247,7 @@ void ClapJuceWrapper::deactivate() noexcept
 {
     if (processorClapProperties != nullptr)
         storeWithFence (processorClapProperties->is_active, false);
+    tellHostStopped (*processor);
 }
 
 bool ClapJuceWrapper::startProcessing() noexcept
@@ -251,6 +261,7 @@ void ClapJuceWrapper::stopProcessing() noexcept
 {
     if (processorClapProperties != nullptr)
         storeWithFence (processorClapProperties->is_processing, false);
+    tellHostStopped (*processor);
 }
 
 void ClapJuceWrapper::reset() noexcept

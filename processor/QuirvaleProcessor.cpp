@@ -230,29 +230,9 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     blockSize = maximumExpectedSamplesPerBlock >= 1 ? juce::jmin (maximumExpectedSamplesPerBlock, maxPreparedBlockSize) : 256;
     prepareBuffers (blockSize);
 
-    for (auto* parameter : getParameters())
-    {
-        if (auto* floatParameter = dynamic_cast<torvix::TorvixParameterFloat*> (parameter))
-            floatParameter->prepareSmoothing (sampleRate);
-        else if (auto* boolParameter = dynamic_cast<torvix::TorvixParameterBool*> (parameter))
-            boolParameter->prepareSmoothing (sampleRate);
-    }
-
     prepareBypass (sampleRate);
-
-    // A state loaded before activation (the initial preset included) needs no fade-in.
     stateLoadFade.setRampTime (0.15, sampleRate);
-    stateLoadFade.jumpTo (1.0f);
-    stateLoadFadeRequest.store (noFadeRequest);
-
-    // The stage starts at the position the parameters hold (a restored state included), not at
-    // wherever it was left.
     roomGeometry.prepare (sampleRate, blockSize);
-    modulatedX = params.positionX->value.load();
-    modulatedY = params.positionY->value.load();
-    mappedX = roomGeometry.mapX (modulatedX);
-    mappedY = roomGeometry.mapY (modulatedY);
-    roomGeometry.placeAt (mappedX, mappedY);
 
     lfoX.prepare (0.25 * sampleRate);
     lfoY.prepare (0.25 * sampleRate);
@@ -293,8 +273,34 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     gestureLevel.setRampTime (0.01, sampleRate);
 
     updateDspFromParameters();
+    settleAtParameters();   // a state loaded before activation (the initial preset included) too
     reset();
     parametersChanged.store (false);
+}
+
+void QuirvaleProcessor::settleAtParameters()
+{
+    // No audio plays that a ramp would keep from a click: the first block sounds at the values the
+    // parameters hold, from its first sample.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* floatParameter = dynamic_cast<torvix::TorvixParameterFloat*> (parameter))
+            floatParameter->prepareSmoothing (sampleRate);
+        else if (auto* boolParameter = dynamic_cast<torvix::TorvixParameterBool*> (parameter))
+            boolParameter->prepareSmoothing (sampleRate);
+    }
+
+    modulatedX = params.positionX->value.load();
+    modulatedY = params.positionY->value.load();
+    mappedX = roomGeometry.mapX (modulatedX);
+    mappedY = roomGeometry.mapY (modulatedY);
+    roomGeometry.placeAt (mappedX, mappedY);
+
+    preDelay.delay.jumpTo (preDelay.delay.getTargetValue());
+    gestureLevel.jumpTo (gestureLevel.getTargetValue());
+
+    stateLoadFadeRequest.store (noFadeRequest);
+    stateLoadFade.jumpTo (1.0f);
 }
 
 void QuirvaleProcessor::reset()

@@ -40,6 +40,7 @@
 #include "GainRamp.h"
 #include "GestureCompressor.h"
 #include "GestureEntry.h"
+#include "HostStopListener.h"
 #include "LinearRamp.h"
 #include "PluginNotifications.h"
 #include "PreDelayLine.h"
@@ -53,7 +54,7 @@
 #include "TorvixProcessor.h"
 #include "WavetableLfo.h"
 
-class QuirvaleProcessor : public TorvixProcessor, public juce::MultiTimer
+class QuirvaleProcessor : public TorvixProcessor, public juce::MultiTimer, public HostStopListener
 {
 public:
     QuirvaleProcessor();                               // [message]
@@ -75,6 +76,9 @@ public:
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
+    /** The host stopped processing or deactivated: a state loaded from now until the next block
+        completes its loads at once. [audio] (stop_processing) or [message] (deactivate) */
+    void hostStopped() noexcept override { hostHasStopped.store (true); }
 
     /** The reverb's tail: the longest loaded environment response plus the pre-delay; 0 when no
         environment is loaded. Reads two atomics. [any] */
@@ -121,7 +125,7 @@ public:
     /** After a state load: when no audio flows, completes the loads it asked for, so the first
         block after it already sounds as restored. While blocks come it returns at the next one;
         right after the last block it waits a few announced block periods to see whether more
-        come. [message] */
+        come, unless the host has said that it stopped. [message] */
     void completeLoadsIfAudioRests();
 
     /** True while the host sends blocks: the last one reached the chain within three block
@@ -265,6 +269,10 @@ private:
     void resetHistories() noexcept;                // reset()'s work, holding the gate
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
+    /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener
+        position, the pre-delay time, the gesture level) at its value, and the state-load gain at
+        1 with any dip or fade-in posted for it dropped. [message] preparing, or holding the gate */
+    void settleAtParameters();
 
     void createParameters();
     int requestedEnvironment() const noexcept;     // Environment index clamped to 0..environmentCount
@@ -295,6 +303,7 @@ private:
     std::atomic<bool> resetPending { false };         // a reset that found the gate taken
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
     std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)
+    std::atomic<bool> hostHasStopped { false };       // told by the host, cleared by its next block
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };

@@ -201,6 +201,7 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     juce::ScopedNoDenormals noDenormals;   // the dry-only path computes here too
     const int ins = getTotalNumInputChannels(), outs = getTotalNumOutputChannels();
     const int n = buffer.getNumSamples();
+    hostHasStopped.store (false);   // audio flows again, whether or not this block takes the gate
 
     for (int channel = juce::jmin (ins, 2); channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
         if (! buffer.hasBeenCleared())

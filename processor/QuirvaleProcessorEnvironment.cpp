@@ -11,7 +11,8 @@
 //
 // A state restored while no audio flows does not wait for blocks: completeLoadsIfAudioRests
 // finishes the switches and rebuilds on the message thread, holding the audio gate, so the first
-// block after it already sounds as restored. The watchdog's idle reload does the same.
+// block after it already sounds as restored, at full level and without the load's fade-in. The
+// watchdog's idle reload does the same.
 //
 // Cross-thread flow: the audio thread writes the loader's currentIndex before it posts the load,
 // which reads it; loadedEnvironment is written by whichever thread completes a load and records only a
@@ -71,9 +72,15 @@ double QuirvaleProcessor::blockPeriodMs() const noexcept
 
 bool QuirvaleProcessor::audioRests() const
 {
+    // A host that said it stopped sends no block until it processes again (one that comes all
+    // the same is caught by completeLoadsIfAudioRests).
+    if (hostHasStopped.load())
+        return true;
+
     // While audio flows the next block comes within one real block period, however large the
     // announced maximum: the wait ends as soon as it arrives. Only a host that has just stopped
-    // keeps the caller for the whole window, a few announced periods after its last block.
+    // without saying so keeps the caller for the whole window, a few announced periods after its
+    // last block.
     const double windowMs = juce::jlimit (20.0, 500.0, 3.0 * blockPeriodMs());
     const auto blocksBefore = blocksProcessed.load();
     const double windowEnds = lastBlockMs.load() + windowMs;
@@ -99,10 +106,21 @@ bool QuirvaleProcessor::isAudioFlowing() const noexcept
 void QuirvaleProcessor::completeLoadsIfAudioRests()
 {
     // Before the first preparation there is nothing to complete: the preparation loads.
-    if (engineBufferA.getNumSamples() < 1 || ! audioRests() || ! tryEnterAudioGate (gateMessageThread))
+    if (engineBufferA.getNumSamples() < 1)
         return;
 
-    completePendingLoads();
+    // A block that slips in between the check and the gate means that audio flows after all: the
+    // loads are left to the blocks then, and so are the load's dip and fade-in.
+    const auto blocksBefore = blocksProcessed.load();
+    if (! audioRests() || ! tryEnterAudioGate (gateMessageThread))
+        return;
+
+    if (blocksProcessed.load() == blocksBefore)
+    {
+        completePendingLoads();
+        settleAtParameters();   // the load's dip and fade-in with it: no audio plays to protect
+    }
+
     leaveAudioGate();
 }
 

@@ -3,7 +3,8 @@
 // Every load goes through applyStateXml, which mutes the processed path, sets the parameters
 // (each inside a change gesture) and fades the path back in. The mute and the fade-in are posted
 // to the audio thread as requests (stateLoadFadeRequest) so the audio thread alone drives the
-// stateLoadFade ramp.
+// stateLoadFade ramp while audio flows. A load that completes while audio rests drops both: no
+// sound plays that a click could spoil, and the next playback starts at full level.
 
 #include "QuirvaleProcessor.h"
 

@@ -1,11 +1,13 @@
 // How loads, rebuilds and resets reach the audio: a state restored while no audio flows sounds
-// from its first block, one restored while audio flows keeps the switch's fades, a cancellation
-// never undoes a later load, and resets and the message thread's loads never overlap.
+// from its first block, at full level, also right after the host said it stopped; one restored
+// while audio flows keeps the switch's fades, a cancellation never undoes a later load, and resets
+// and the message thread's loads never overlap.
 #include "QuirvaleProcessorTestSupport.h"
 #include "StateXml.h"
 #include "TestAudioFiles.h"
 
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -28,16 +30,22 @@ float peak (const juce::AudioBuffer<float>& buffer)
     return buffer.getMagnitude (0, buffer.getNumSamples());
 }
 
+/** Gives a processor two gesture files, "Knock" and "Snap". */
+void addGestureFiles (ProcessorHarness& p)
+{
+    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+    for (const auto* name : { "Knock.wav", "Snap.wav" })
+        EXPECT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile (name), 1, 2400, rate,
+                                          [] (int, int i) { return 0.5f * std::exp (-(float) i / 400.0f); }));
+    p->scanGestureFiles (true);
+}
+
 /** A prepared processor with two gesture files, that has played a second of noise. */
 struct PlayedHarness : ProcessorHarness
 {
     PlayedHarness()
     {
-        torvix::GlobalSettings settings ("Quirvale", "Orvalis");
-        for (const auto* name : { "Knock.wav", "Snap.wav" })
-            EXPECT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile (name), 1, 2400, rate,
-                                              [] (int, int i) { return 0.5f * std::exp (-(float) i / 400.0f); }));
-        processor->scanGestureFiles (true);
+        addGestureFiles (*this);
         prepare (2, 2, rate, block);
         run (noise (2, (int) rate), block);
     }
@@ -116,6 +124,108 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileNoAudioFlowsSoundsFromTheFirstB
     }
 }
 
+namespace
+{
+/** The output drift wanders at random by design; held still, two processors given the same input
+    give the same output. Call after each preparation. */
+void holdDriftStill (ProcessorHarness& p)
+{
+    p->driftDepth.jumpTo (0.0f);
+    p->driftGainLeft.jumpTo (1.0f);
+    p->driftGainRight.jumpTo (1.0f);
+}
+
+juce::AudioBuffer<float> silence (int numSamples)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    buffer.clear();
+    return buffer;
+}
+
+/** Half a second of output for a unit impulse at the first sample of the next block. */
+juce::AudioBuffer<float> impulseResponse (ProcessorHarness& p)
+{
+    auto impulse = silence ((int) rate / 2);
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    return p.run (impulse, block);
+}
+
+double energyDb (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 1.0e-30;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (channel, i) * buffer.getSample (channel, i);
+    return 10.0 * std::log10 (sum);
+}
+} // namespace
+
+// A session reopened and played or bounced at once: its state was loaded while no audio flowed,
+// so there was nothing to keep from a click, and the first hit sounds exactly as it does once
+// audio has flowed for a while. No dip, fade-in or glide of the load meets it.
+TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSettled)
+{
+    // The session's state sets the values that the chain ramps to away from those the instance
+    // starts with (a dry level and a pre-delay among them, as if its initial preset held them).
+    ProcessorHarness session;
+    auto element = session->createStateXml();
+    const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
+                                                        { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
+                                                        { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
+                                                        { "PreDelay", "0" } };
+    for (const auto& [name, value] : values)
+        element.setAttribute (name, value);
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (element, state);
+
+    const auto instance = []
+    {
+        auto p = std::make_unique<ProcessorHarness>();
+        addGestureFiles (*p);
+        (*p)->params.dry->setValue (0.2f);
+        (*p)->params.preDelay->setValue (0.3f);
+        return p;
+    };
+    const auto load = [&state] (ProcessorHarness& p) { p->setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto prepare = [] (ProcessorHarness& p)
+    {
+        p.prepare (2, 2, rate, block);
+        holdDriftStill (p);
+    };
+
+    juce::AudioBuffer<float> settled;
+    {
+        const auto p = instance();
+        prepare (*p);
+        load (*p);
+        p->run (silence ((int) rate), block);
+        settled = impulseResponse (*p);
+    }
+
+    struct Case { const char* name; std::function<void (ProcessorHarness&)> loadAtRest; };
+    const Case cases[] = {
+        { "before activation", [&] (ProcessorHarness& p) { load (p); prepare (p); } },
+        { "after activation, before any block", [&] (ProcessorHarness& p) { prepare (p); load (p); } },
+        { "once played audio rests", [&] (ProcessorHarness& p) { prepare (p); p.run (silence ((int) rate / 4), block); load (p); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto p = instance();
+        c.loadAtRest (*p);
+        const auto output = impulseResponse (*p);
+
+        auto difference = output;
+        for (int channel = 0; channel < 2; ++channel)
+            difference.addFrom (channel, 0, settled, channel, 0, settled.getNumSamples(), -1.0f);
+
+        EXPECT_NEAR (energyDb (output), energyDb (settled), 1.0) << "level against the settled one, dB";
+        EXPECT_LT (energyDb (difference) - energyDb (settled), -40.0) << "differs from the settled output, dB";
+    }
+}
+
 // While blocks keep coming, a state load leaves the switch to the audio thread, which fades.
 TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
 {
@@ -149,6 +259,91 @@ TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
     audio.join();
     EXPECT_TRUE (sawFadeOut.load());
     EXPECT_EQ (p->loadedEnvironment.load(), 4);
+}
+
+// A host that stops (stop_processing, or deactivate and a new activation) and then loads a state,
+// as a DAW does when it reopens a session or bounces: the load completes at once instead of
+// watching for more blocks over a few announced block periods, so it has completed before the
+// host plays again. The host here plays again 0.2 s after the load began, inside the half second
+// that the watch lasts after blocks announced at 8192 frames: a load that watched would see the
+// block and leave the switch to the audio thread. Once blocks come again, a load is one while
+// audio flows, left to the blocks.
+TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBeforeItPlaysAgain)
+{
+    constexpr int announced = 8192;
+    struct Case { const char* name; bool deactivate; };
+
+    for (const auto& c : { Case { "stop_processing", false }, Case { "deactivate and activate again", true } })
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness p;
+        p.prepare (2, 2, rate, announced);
+        const auto stateWithEnvironment = [&p] (const char* environment)
+        {
+            auto element = p->createStateXml();
+            element.setAttribute ("Environment", environment);
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (element, state);
+            return state;
+        };
+        const auto stopped = stateWithEnvironment ("Cisternone (A)");
+        const auto playing = stateWithEnvironment ("Piscina Mirabilis (A)");
+
+        std::atomic<bool> hostStopped { false }, loading { false }, loaded { false }, done { false };
+        std::atomic<int> blocksPlayed { 0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            const auto play = [&] (int blocks)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                for (int b = 0; b < blocks && ! done; ++b)
+                {
+                    buffer.clear();
+                    p->processBlock (buffer, midi);
+                    ++blocksPlayed;
+                    std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / (int) rate));
+                }
+            };
+
+            play (96);   // half a second
+            if (! c.deactivate)
+                p->hostStopped();   // stop_processing comes on the audio thread
+            hostStopped = true;
+
+            while (! loading)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const auto playAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds (200);
+            while (! loaded && std::chrono::steady_clock::now() < playAgain)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            play (std::numeric_limits<int>::max());
+        });
+
+        while (! hostStopped)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        if (c.deactivate)
+        {
+            p->hostStopped();
+            p.prepare (2, 2, rate, announced);
+        }
+
+        loading = true;
+        p->setStateInformation (stopped.getData(), (int) stopped.getSize());
+        const int afterStop = p->loadedEnvironment.load();
+        loaded = true;
+
+        for (const int playedBefore = blocksPlayed; blocksPlayed < playedBefore + 4;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        p->setStateInformation (playing.getData(), (int) playing.getSize());
+        const int whilePlaying = p->loadedEnvironment.load();
+        done = true;
+        audio.join();
+
+        EXPECT_EQ (afterStop, 4) << "the load after the stop had not completed when it returned";
+        EXPECT_NE (whilePlaying, 2) << "the load while audio flows again was taken for one at rest";
+    }
 }
 
 // A cancellation ("NA" at a new rate) followed by a load at the session rate with no block in

@@ -7,6 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace
 {
 // A temporary data folder whose presets and samples can be filled before the processor exists.
@@ -169,30 +175,55 @@ TEST_F (StateFixture, BadStatesNeverBreakTheParametersOrTheOutput)
     EXPECT_TRUE (allFinite (buffer));
 }
 
-TEST_F (StateFixture, EveryLoadMutesAtOnceAndFadesBackIn)
+// A load while audio flows (one without an element too) mutes the incoming signal at once and
+// brings it back linearly over 0.15 s; the gain is read after each block of the host's audio thread.
+TEST_F (StateFixture, ALoadWhileAudioFlowsMutesAtOnceAndFadesBackIn)
 {
+    constexpr double rate = 48000.0;
+    constexpr int block = 256, blocks = 100;
     auto& p = make();
-    p.prepareToPlay (48000.0, 256);
-    p.takeStateLoadFadeRequest();
+    p.setPlayConfigDetails (2, 2, rate, block);
+    p.prepareToPlay (rate, block);
 
-    p.applyStateXml (nullptr, false);
-    p.takeStateLoadFadeRequest();
-    EXPECT_EQ (p.stateLoadFade.getCurrentValue(), 0.0f);
-    EXPECT_EQ (p.stateLoadFade.getTargetValue(), 1.0f);
-    EXPECT_EQ (p.stateLoadFade.length, 7200);
-
-    float last = 0.0f;
-    for (int i = 0; i < 7200; ++i)
+    std::vector<float> gains ((size_t) blocks, -1.0f);
+    std::atomic<int> played { 0 };
+    std::thread audio ([&]
     {
-        const float v = p.stateLoadFade.getNextValue();
-        ASSERT_GE (v, last);
-        last = v;
-    }
-    EXPECT_EQ (last, 1.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            gains[(size_t) b] = p.stateLoadFade.getCurrentValue();
+            played = b + 1;
+            std::this_thread::sleep_until (start + std::chrono::microseconds ((juce::int64) (b + 1) * block * 1000000 / (int) rate));
+        }
+    });
 
-    // Nothing posted: the ramp is left alone.
-    p.takeStateLoadFadeRequest();
-    EXPECT_EQ (p.stateLoadFade.getCurrentValue(), 1.0f);
+    while (played < 20)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    const int loadedAt = played;
+    p.applyStateXml (nullptr, false);
+    audio.join();
+
+    // The dip comes with the first block after the load (or the one after it), then each block
+    // raises the gain by at most a block's share of the 7200-sample ramp, up to 1.
+    const float step = (float) block / 7200.0f + 1.0e-4f;
+    const auto dip = std::min_element (gains.begin() + loadedAt, gains.end());
+    EXPECT_LE (*dip, step) << "the load did not mute at once";
+    EXPECT_LE (dip - gains.begin(), loadedAt + 2) << "the mute came late";
+
+    int rising = 0;
+    for (auto g = dip; g + 1 != gains.end(); ++g)
+    {
+        EXPECT_GE (g[1], g[0]) << "block " << (g + 1 - gains.begin());
+        EXPECT_LE (g[1] - g[0], step) << "block " << (g + 1 - gains.begin());
+        rising += g[0] < 1.0f ? 1 : 0;
+    }
+    EXPECT_GE (rising, 27) << "the fade-in is shorter than 0.15 s";
+    EXPECT_EQ (gains.back(), 1.0f);
 }
 
 TEST_F (StateFixture, PresetsKeepBypassAndLockedParametersWhilePasteAndHostStateSetThem)

@@ -142,6 +142,20 @@ TEST_F (Lifecycle, ActivatePreparesWithRateAndMaximumAndAgainAfterDeactivate)
     EXPECT_EQ (mock->preparedBlockSizes.back(), 64);
 }
 
+// A processor that waits to see whether more blocks come learns at once that none will.
+TEST_F (Lifecycle, StopProcessingAndDeactivateTellTheProcessorThatTheHostStopped)
+{
+    createAndInit();
+    activate();
+    processBlock (64);
+    EXPECT_EQ (mock->hostStoppedCalls.load(), 0);
+
+    host.runOnAudioThread ([this] { plugin->stop_processing (plugin); });
+    EXPECT_EQ (mock->hostStoppedCalls.load(), 1);
+    plugin->deactivate (plugin);
+    EXPECT_EQ (mock->hostStoppedCalls.load(), 2);
+}
+
 TEST_F (Lifecycle, TimerOfTwentyMsRegisteredAfterInitAndUnregisteredByDestroy)
 {
     // Not inside init: some hosts cannot route a timer before they have looked up the plug-in's

@@ -6,11 +6,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostStopListener.h"
+
 #include <atomic>
 #include <functional>
 #include <vector>
 
-class MockProcessor final : public juce::AudioProcessor
+class MockProcessor final : public juce::AudioProcessor, public HostStopListener
 {
 public:
     MockProcessor();
@@ -37,6 +39,7 @@ public:
     juce::Optional<juce::AudioPlayHead::PositionInfo> positionAtLastProcess;
     int setStateCalls = 0;
     int resetCalls = 0;
+    std::atomic<int> hostStoppedCalls { 0 };
     std::atomic<double> tailSeconds { 0.0 };
     std::function<void (juce::AudioBuffer<float>&)> onProcess;
     const bool midiInput = nextAcceptsMidi;
@@ -45,6 +48,7 @@ public:
     void prepareToPlay (double rate, int blockSize) override;
     void releaseResources() override {}
     void reset() override { ++resetCalls; }
+    void hostStopped() noexcept override { ++hostStoppedCalls; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
