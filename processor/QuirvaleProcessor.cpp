@@ -298,6 +298,7 @@ void QuirvaleProcessor::settleAtParameters()
 
     preDelay.delay.jumpTo (preDelay.delay.getTargetValue());
     gestureLevel.jumpTo (gestureLevel.getTargetValue());
+    prepareBypass (sampleRate);   // a bypass the parameters changed is complete, not crossfading
 
     stateLoadFadeRequest.store (noFadeRequest);
     stateLoadFade.jumpTo (1.0f);

@@ -167,7 +167,8 @@ double energyDb (const juce::AudioBuffer<float>& buffer)
 TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSettled)
 {
     // The session's state sets the values that the chain ramps to away from those the instance
-    // starts with (a dry level and a pre-delay among them, as if its initial preset held them).
+    // starts with (a dry level, a pre-delay and the bypass among them, as if its initial preset
+    // held them).
     ProcessorHarness session;
     auto element = session->createStateXml();
     const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
@@ -185,6 +186,7 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
         addGestureFiles (*p);
         (*p)->params.dry->setValue (0.2f);
         (*p)->params.preDelay->setValue (0.3f);
+        (*p)->params.bypass->setValue (0.0f);   // bypassed: the session's state turns it on
         return p;
     };
     const auto load = [&state] (ProcessorHarness& p) { p->setStateInformation (state.getData(), (int) state.getSize()); };
