@@ -66,6 +66,27 @@ juce::AudioBuffer<float> noiseBlock (int block)
     return buffer;
 }
 
+// Plays blocks of noise through the processor paced at the block period, as a host's audio
+// callback comes, while keepPlaying() holds.
+template <typename KeepPlaying>
+void playInRealTime (juce::AudioProcessor& processor, int block, KeepPlaying keepPlaying)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto input = noiseBlock (block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
+    auto deadline = Clock::now();
+
+    while (keepPlaying())
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        deadline += period;
+        std::this_thread::sleep_until (deadline);
+    }
+}
+
 enum Variant { defaultPreset, lfosOn, midSideOn };
 
 // One iteration processes one second of audio; the reported CPU time (of the whole process, the
@@ -162,22 +183,7 @@ void BM_StateLoadWhileAudioFlows (benchmark::State& state)
     p.getStateInformation (saved);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-    {
-        const auto input = noiseBlock (block);
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
-        auto deadline = Clock::now();
-
-        while (! stop)
-        {
-            buffer.makeCopyOf (input, true);
-            p.processBlock (buffer, midi);
-            deadline += period;
-            std::this_thread::sleep_until (deadline);
-        }
-    });
+    std::thread audio ([&] { playInRealTime (p, block, [&] { return ! stop; }); });
 
     std::this_thread::sleep_for (std::chrono::milliseconds (300));   // audio flows
     double worst = 0.0;
@@ -218,19 +224,8 @@ void BM_StateLoadAfterHostStops (benchmark::State& state)
     {
         std::thread audio ([&]
         {
-            const auto input = noiseBlock (block);
-            juce::AudioBuffer<float> buffer (2, block);
-            juce::MidiBuffer midi;
-            const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (block / rate));
-            auto deadline = Clock::now();
-
-            for (int b = 0; b < blocksPlayed; ++b)
-            {
-                buffer.makeCopyOf (input, true);
-                p.processBlock (buffer, midi);
-                deadline += period;
-                std::this_thread::sleep_until (deadline);
-            }
+            int played = 0;
+            playInRealTime (p, block, [&] { return played++ < blocksPlayed; });
 
             if (! deactivate)
                 p.hostStopped();
