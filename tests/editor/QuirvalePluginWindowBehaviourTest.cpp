@@ -54,6 +54,17 @@ class WindowBehaviour : public OpenWindowTest
 protected:
     void refresh() { w->timerCallback (QuirvalePluginWindow::refreshTimerId); }
 
+    static void set (juce::AudioProcessorParameter* parameter, float value) { parameter->setValueNotifyingHost (value); }
+
+    // The LFO on, moving every target of the pad.
+    void moveEveryPadTargetWithTheLfo()
+    {
+        auto& params = processor.params;
+        for (auto* depth : { params.lfoX, params.lfoY, params.lfoMorph, params.lfoWidth })
+            set (depth, 1.0f);
+        set (params.lfoEnable, 1.0f);
+    }
+
     juce::StringArray lockedNames() const { return processor.lockedParameters; }
 
     juce::String stateLocks()
@@ -949,12 +960,9 @@ TEST_F (WindowBehaviour, ThePadFollowsTheLfoModulatedPositionAndThePositionWitho
 TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileNoAudioFlows)
 {
     auto& params = processor.params;
-    const auto set = [] (juce::AudioProcessorParameter* parameter, float value) { parameter->setValueNotifyingHost (value); };
 
     // A session saved with the LFO on and moving every target of the pad.
-    for (auto* depth : { params.lfoX, params.lfoY, params.lfoMorph, params.lfoWidth })
-        set (depth, 1.0f);
-    set (params.lfoEnable, 1.0f);
+    moveEveryPadTargetWithTheLfo();
     set (params.positionX, 0.61f);
     set (params.positionY, 0.70f);
     set (params.morph, 0.25f);
@@ -1002,11 +1010,8 @@ TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileBypassedAsBlock
 {
     ASSERT_NE (w, nullptr);
     auto& params = processor.params;
-    const auto set = [] (juce::AudioProcessorParameter* parameter, float value) { parameter->setValueNotifyingHost (value); };
 
-    for (auto* depth : { params.lfoX, params.lfoY, params.lfoMorph, params.lfoWidth })
-        set (depth, 1.0f);
-    set (params.lfoEnable, 1.0f);
+    moveEveryPadTargetWithTheLfo();
     set (params.lfoXRate, 1.0f);
     set (params.lfoYRate, 0.7f);
     set (params.positionX, 0.5f);
