@@ -109,8 +109,7 @@ template <MisbehaviourHandler handler, CheckingLevel level>
 void Plugin<handler, level>::reportHostMisbehaviour (const char* message) noexcept
 {
     logHook (CLAP_LOG_HOST_MISBEHAVING, message);
-    if (hostReportsMade.isFirst (message))
-        log (CLAP_LOG_HOST_MISBEHAVING, message);
+    reportOncePerKind (CLAP_LOG_HOST_MISBEHAVING, message);
 
     if constexpr (handler == MisbehaviourHandler::Terminate)
         std::terminate();
