@@ -230,7 +230,6 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
     blockSize = maximumExpectedSamplesPerBlock >= 1 ? juce::jmin (maximumExpectedSamplesPerBlock, maxPreparedBlockSize) : 256;
     prepareBuffers (blockSize);
 
-    prepareBypass (sampleRate);
     stateLoadFade.setRampTime (0.15, sampleRate);
     roomGeometry.prepare (sampleRate, blockSize);
 

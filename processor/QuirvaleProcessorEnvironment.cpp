@@ -12,7 +12,7 @@
 // A state restored while no audio flows does not wait for blocks: completeLoadsIfAudioRests
 // finishes the switches and rebuilds on the message thread, holding the audio gate, so the first
 // block after it already sounds as restored, at full level and without the load's fade-in. The
-// watchdog's idle reload does the same.
+// watchdog's idle reload completes what is pending in the same way but leaves the ramps as they are.
 //
 // Cross-thread flow: the audio thread writes the loader's currentIndex before it posts the load,
 // which reads it; loadedEnvironment is written by whichever thread completes a load and records only a

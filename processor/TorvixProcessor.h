@@ -49,7 +49,7 @@ public:
     virtual void setBypassed (bool shouldBypass);
 
     /** Sets the four bypass ramps to a 25 ms crossfade at the rate and leaves them complete.
-        [message] during preparation */
+        [message] during preparation, or while no block can run */
     void prepareBypass (double newSampleRate) noexcept;
 
     /** The crossfade at the end of the chain: mixes `processed` and `dry` (channels 0 and 1) as
