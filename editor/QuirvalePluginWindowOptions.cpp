@@ -165,7 +165,7 @@ void QuirvalePluginWindow::saveProductSettings()
     settings.setDouble ("WindowSize", juce::jlimit (0.5, 2.0, p.windowScale), false);
     settings.setDouble ("Brightness", p.brightness, false);
     settings.setDouble ("Contrast", p.contrast, false);
-    settings.setBool ("LoadIRinAudioThread", p.loadIRinAudioThread, false);
+    settings.setBool ("LoadIRinAudioThread", p.loadIrInAudioThread, false);
     settings.setBool ("InvertedRoom", p.invertedRoom, false);
     settings.saveSettings();
 }

@@ -144,13 +144,13 @@ void QuirvalePluginWindow::showParametersOnPad (bool withModulation)
         && processor.isAudioFlowing())
     {
         if (clamped (params.lfoX) > 0.0f)
-            x = processor.modulatedPositionX.load();
+            x = processor.modulatedX.load();
         if (clamped (params.lfoY) > 0.0f)
-            y = processor.modulatedPositionY.load();
+            y = processor.modulatedY.load();
         if (clamped (params.lfoMorph) > 0.0f)
-            morph = processor.modulatedMorph.load();
+            morph = processor.currentMorph.load();
         if (clamped (params.lfoWidth) > 0.0f)
-            width = processor.modulatedWidth.load();
+            width = processor.currentWidthModulation.load();
     }
 
     xyPad.setPosition (juce::jlimit (0.0f, 1.0f, x), juce::jlimit (0.0f, XYPadComponent::maximumY, y * XYPadComponent::maximumY));

@@ -216,14 +216,7 @@ public:
 
     RoomGeometry roomGeometry;
 
-    bool loadIrInAudioThread = false;
-
-    // The names the editor and the host bridge use for some of the fields above.
-    bool& loadIRinAudioThread = loadIrInAudioThread;
-    std::atomic<float>& modulatedPositionX = modulatedX;
-    std::atomic<float>& modulatedPositionY = modulatedY;
-    std::atomic<float>& modulatedMorph = currentMorph;
-    std::atomic<float>& modulatedWidth = currentWidthModulation;
+    bool loadIrInAudioThread = false;   // the setting "LoadIRinAudioThread"
 
     int environmentCount = 1;
 

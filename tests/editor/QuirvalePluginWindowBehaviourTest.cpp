@@ -933,8 +933,8 @@ TEST_F (WindowBehaviour, ThePadFollowsTheLfoModulatedPositionAndThePositionWitho
     {
         run (2);
         refresh();
-        const float x = processor.modulatedPositionX.load();
-        const float y = processor.modulatedPositionY.load();
+        const float x = processor.modulatedX.load();
+        const float y = processor.modulatedY.load();
         ASSERT_FLOAT_EQ (w->xyPad.getXValue(), x) << round;
         ASSERT_FLOAT_EQ (w->xyPad.getYValue(), y * XYPadComponent::maximumY) << round;
         shown.insert (w->xyPad.getXValue());
@@ -946,7 +946,7 @@ TEST_F (WindowBehaviour, ThePadFollowsTheLfoModulatedPositionAndThePositionWitho
     run (2);
     refresh();
     EXPECT_FLOAT_EQ (w->xyPad.getXValue(), 0.5f);
-    EXPECT_FLOAT_EQ (w->xyPad.getYValue(), processor.modulatedPositionY.load() * XYPadComponent::maximumY);
+    EXPECT_FLOAT_EQ (w->xyPad.getYValue(), processor.modulatedY.load() * XYPadComponent::maximumY);
 
     params.lfoEnable->setValueNotifyingHost (0.0f);
     run (2);
@@ -998,8 +998,8 @@ TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileNoAudioFlows)
         processor.processBlock (buffer, midi);
     }
     refresh();
-    EXPECT_FLOAT_EQ (w->xyPad.getXValue(), processor.modulatedPositionX.load());
-    EXPECT_FLOAT_EQ (w->xyPad.getMorph(), processor.modulatedMorph.load());
+    EXPECT_FLOAT_EQ (w->xyPad.getXValue(), processor.modulatedX.load());
+    EXPECT_FLOAT_EQ (w->xyPad.getMorph(), processor.currentMorph.load());
 
     EXPECT_TRUE (testsupport::runMessageLoopUntil (showsSaved));
     processor.releaseResources();
@@ -1033,9 +1033,9 @@ TEST_F (WindowBehaviour, ThePadShowsTheSavedPositionAndMorphWhileBypassedAsBlock
     };
     const auto showsModulated = [&]
     {
-        return w->xyPad.getXValue() == processor.modulatedPositionX.load()
-            && w->xyPad.getMorph() == processor.modulatedMorph.load()
-            && w->xyPad.getWidthValue() == processor.modulatedWidth.load();
+        return w->xyPad.getXValue() == processor.modulatedX.load()
+            && w->xyPad.getMorph() == processor.currentMorph.load()
+            && w->xyPad.getWidthValue() == processor.currentWidthModulation.load();
     };
     const auto expectSaved = [&] (const char* when)
     {
