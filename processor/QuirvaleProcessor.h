@@ -62,7 +62,6 @@ public:
 
     //==============================================================================================
     bool hasEditor() const override { return true; }
-    void setBypassed (bool shouldBypass) override;     // [audio] (or [message] from the watchdog)
 
     /** Larger host blocks run through the chain in pieces of at most this many samples, so a huge
         announced maximum costs neither time nor memory at preparation. */
@@ -260,6 +259,9 @@ private:
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
     void resetHistories() noexcept;                // reset()'s work, holding the gate
+    /** Clears the chain's audio histories (reset() without restarting the environment switch's
+        fade-in). [audio] holding the gate */
+    void clearAudioHistories() noexcept;
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
     /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener

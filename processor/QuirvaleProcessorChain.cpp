@@ -330,6 +330,11 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
     runDrift (buffer, n);
     runOutput (buffer, n);
     applyBypassCrossfade (buffer, dryBuffer, n);
+
+    // The crossfade has faded the reverb out, and the chain rests until the bypass is released:
+    // what it still holds of the input is dropped now, so a release starts from silence.
+    if (bypassFinished)
+        clearAudioHistories();
 }
 
 //==================================================================================================
