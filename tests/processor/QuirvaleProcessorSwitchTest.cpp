@@ -1,5 +1,5 @@
 // The switches that must not click: the bypass (engaged, released, reversed within its
-// crossfade). A 220 Hz sine runs through the reverb with Dry at 0; a switch may not
+// crossfade) and Mid Side. A 220 Hz sine runs through the reverb with Dry at 0; a switch may not
 // step the output by more than a little over the largest step of the reverb's own output.
 #include "QuirvaleProcessorTestSupport.h"
 
@@ -152,4 +152,19 @@ TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReve
     const auto output = render (sine (releasedAt + oneSecond, juce::MathConstants<double>::halfPi), 256,
                                 { { engagedAt, engage }, { releasedAt, release }, { releasedAt + 500, engage } });
     expectNoStepAfter (output, engagedAt, { engagedAt, releasedAt });
+}
+
+// The engines' feed and the decode glide between the stereo signal and its mid and side parts.
+TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
+{
+    const auto midSide = [] (float value) { return [value] (QuirvaleProcessor& p) { p.params.midSide->setValue (value); }; };
+
+    for (const int block : { 64, 1024 })
+    {
+        SCOPED_TRACE ("block " + juce::String (block));
+        const int onAt = oneSecond + 100, offAt = onAt + halfSecond;
+
+        const auto output = render (sine (offAt + tenthSecond, 1.0), block, { { onAt, midSide (1.0f) }, { offAt, midSide (0.0f) } });
+        expectNoStepAfter (output, onAt, { onAt, offAt });
+    }
 }
