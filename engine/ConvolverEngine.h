@@ -149,8 +149,8 @@ public:
     void processWithMix (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix);
 
     /** [audio] Clears the convolvers' histories (when they are not being rebuilt); the rebuild
-        cycle goes on in the state it is in. Used at a bypass switch and before an environment or
-        file switch. */
+        cycle goes on in the state it is in. Used once the bypass has faded the reverb out and
+        before an environment or file switch. */
     void resetConvolvers() noexcept;
 
     //==============================================================================

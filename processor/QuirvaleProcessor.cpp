@@ -1,4 +1,4 @@
-// Construction, parameters, settings, preparation, reset, bypass and the two timers of
+// Construction, parameters, settings, preparation, reset and the two timers of
 // QuirvaleProcessor. The signal chain is in QuirvaleProcessorChain.cpp, the environment switch in
 // QuirvaleProcessorEnvironment.cpp, state and gesture files in QuirvaleProcessorState.cpp.
 #include "QuirvaleProcessor.h"
@@ -321,7 +321,11 @@ void QuirvaleProcessor::reset()
 void QuirvaleProcessor::resetHistories() noexcept
 {
     environmentLoader.restartFadeIn();
+    clearAudioHistories();
+}
 
+void QuirvaleProcessor::clearAudioHistories() noexcept
+{
     if (auto* oversampler = oversamplers[selectedOversampler])
         oversampler->reset();
 
@@ -334,19 +338,6 @@ void QuirvaleProcessor::resetHistories() noexcept
 
     // An engine in the middle of a rebuild keeps its cycle: live convolvers are cleared, and
     // those a worker is building start clean.
-    for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
-        if (engine->isLoaded())
-            engine->resetConvolvers();
-}
-
-void QuirvaleProcessor::setBypassed (bool shouldBypass)
-{
-    if (shouldBypass == bypassRequested)
-        return;
-
-    TorvixProcessor::setBypassed (shouldBypass);
-
-    // The reverb tail is cut at each switch of the bypass.
     for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
         if (engine->isLoaded())
             engine->resetConvolvers();

@@ -62,7 +62,6 @@ public:
 
     //==============================================================================================
     bool hasEditor() const override { return true; }
-    void setBypassed (bool shouldBypass) override;     // [audio] (or [message] from the watchdog)
 
     /** Larger host blocks run through the chain in pieces of at most this many samples, so a huge
         announced maximum costs neither time nor memory at preparation. */
@@ -227,6 +226,7 @@ public:
     std::atomic<int> currentSpace { 0 };         // 0..2, read by the editor's space panel
 
     juce::AudioBuffer<float> engineBufferA, engineBufferB, gestureBuffer;
+    juce::AudioBuffer<float> midSideBlend;   // "Mid Side"'s smoothed value per sample of a block
     BiquadFilter tiltLowShelf, tiltHighShelf;
 
     torvix::Running<torvix::ConvolverIRloader> gestureLoader;
@@ -260,6 +260,9 @@ private:
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
     void resetHistories() noexcept;                // reset()'s work, holding the gate
+    /** Clears the chain's audio histories (reset() without restarting the environment switch's
+        fade-in). [audio] holding the gate */
+    void clearAudioHistories() noexcept;
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
     /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener
@@ -283,8 +286,12 @@ private:
     void runLfos (int numSamples) noexcept;
     void runGestureStage (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void runTilt (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide);
-    void runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, bool lfoOn) noexcept;
+    /** Steps "Mid Side"'s smoother once per sample. Returns its values (0: the stereo feed and
+        decode, 1: mid and side) while it glides, or nullptr when it rests on the parameter's value
+        all block long, for the plain paths. */
+    const float* runMidSideGlide (int numSamples) noexcept;
+    void runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide);
+    void runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide, bool lfoOn) noexcept;
     void runWidth (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept;
     void runListenerPosition (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept;
     void runDrift (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;

@@ -88,6 +88,7 @@ void QuirvaleProcessor::prepareBuffers (int maximumBlockSize)
 
     fit (lfoXBuffer, 1);
     fit (lfoYBuffer, 1);
+    fit (midSideBlend, 1);
 }
 
 //==================================================================================================
@@ -287,7 +288,7 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
         return;
     }
 
-    for (auto* work : { &buffer, &dryBuffer, &engineBufferA, &engineBufferB, &gestureBuffer, &lfoXBuffer, &lfoYBuffer })
+    for (auto* work : { &buffer, &dryBuffer, &engineBufferA, &engineBufferB, &gestureBuffer, &lfoXBuffer, &lfoYBuffer, &midSideBlend })
         work->setNotClear();
 
     auto* left = buffer.getWritePointer (0);
@@ -319,8 +320,9 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
 
     runTilt (buffer, n);
     handleEnvironmentChange (n);
-    runEngines (buffer, n, midSide);
-    runMorph (buffer, n, midSide, lfoOn);
+    const float* midSideGlide = runMidSideGlide (n);
+    runEngines (buffer, n, midSide, midSideGlide);
+    runMorph (buffer, n, midSide, midSideGlide, lfoOn);
 
     environmentLoader.applyFades (buffer, n);
 
@@ -330,6 +332,11 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
     runDrift (buffer, n);
     runOutput (buffer, n);
     applyBypassCrossfade (buffer, dryBuffer, n);
+
+    // The crossfade has faded the reverb out, and the chain rests until the bypass is released:
+    // what it still holds of the input is dropped now, so a release starts from silence.
+    if (bypassFinished)
+        clearAudioHistories();
 }
 
 //==================================================================================================
@@ -381,12 +388,47 @@ void QuirvaleProcessor::runTilt (juce::AudioBuffer<float>& buffer, int numSample
     }
 }
 
-void QuirvaleProcessor::runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide)
+const float* QuirvaleProcessor::runMidSideGlide (int numSamples) noexcept
+{
+    auto* blend = midSideBlend.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+        blend[i] = params.midSide->getNextSmoothedValue();
+
+    if (numSamples <= 0)
+        return nullptr;
+
+    const auto range = juce::FloatVectorOperations::findMinAndMax (blend, numSamples);
+    const bool resting = range.isEmpty() && range.getStart() == params.midSide->value.load (std::memory_order_relaxed);
+    return resting ? nullptr : blend;
+}
+
+void QuirvaleProcessor::runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide)
 {
     const auto* left = buffer.getReadPointer (0);
     const auto* right = buffer.getReadPointer (1);
 
-    if (! midSide)
+    if (glide != nullptr)
+    {
+        // Each engine's feed moves from the stereo signal x 0.9 to its mid (A) or side (B) part.
+        auto* aLeft = engineBufferA.getWritePointer (0);
+        auto* aRight = engineBufferA.getWritePointer (1);
+        auto* bLeft = engineBufferB.getWritePointer (0);
+        auto* bRight = engineBufferB.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float stereoLeft = left[i] * 0.9f * (1.0f - glide[i]);
+            const float stereoRight = right[i] * 0.9f * (1.0f - glide[i]);
+            const float mid = (left[i] + right[i]) * 0.5f * glide[i];
+            const float side = (left[i] - right[i]) * 0.5f * glide[i];
+            aLeft[i] = stereoLeft + mid;
+            aRight[i] = stereoRight + mid;
+            bLeft[i] = stereoLeft + side;
+            bRight[i] = stereoRight + side;
+        }
+    }
+    else if (! midSide)
     {
         for (auto* engineBuffer : { &engineBufferA, &engineBufferB })
             for (int channel = 0; channel < 2; ++channel)
@@ -410,7 +452,8 @@ void QuirvaleProcessor::runEngines (juce::AudioBuffer<float>& buffer, int numSam
     engineB.process (engineBufferB, numSamples);
 }
 
-void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, bool lfoOn) noexcept
+void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide,
+                                  bool lfoOn) noexcept
 {
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -426,7 +469,18 @@ void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSampl
         morph = nextModulated (i, lfoOn, *params.lfoMorph, *params.morph, morph,
                                [&] (float depth) { return 0.5f + 0.5f * lfo[i] * depth; });
 
-        if (! midSide)
+        if (glide != nullptr)
+        {
+            // The arguments of the stereo and the mid/side decode, mixed as the feeds are.
+            const float stereoLeft = aLeft[i] * (1.0f - morph) + bLeft[i] * morph;
+            const float stereoRight = aRight[i] * (1.0f - morph) + bRight[i] * morph;
+            const float mid = (aLeft[i] + aRight[i]) * (1.0f - morph);
+            const float midSideLeft = 0.5f * (mid - (bLeft[i] - bRight[i]) * morph);
+            const float midSideRight = 0.5f * (mid + (bLeft[i] + bRight[i]) * morph);
+            left[i] = std::erf (stereoLeft * (1.0f - glide[i]) + midSideLeft * glide[i]);
+            right[i] = std::erf (stereoRight * (1.0f - glide[i]) + midSideRight * glide[i]);
+        }
+        else if (! midSide)
         {
             left[i] = std::erf (aLeft[i] * (1.0f - morph) + bLeft[i] * morph);
             right[i] = std::erf (aRight[i] * (1.0f - morph) + bRight[i] * morph);

@@ -10,6 +10,12 @@ void crossfade (GainRamp& processedRamp, GainRamp& dryRamp, juce::AudioBuffer<fl
     dryRamp.apply (dry, numSamples);
     StereoBufferOps::addStereo (processed, dry, numSamples);
 }
+
+// The gain a ramp applies at its next sample: a finished ramp has stepped past its end.
+float reachedGain (const GainRamp& ramp) noexcept
+{
+    return juce::jlimit (ramp.limit, 1.0f, ramp.gain);
+}
 } // namespace
 
 TorvixProcessor::TorvixProcessor()
@@ -43,15 +49,17 @@ void TorvixProcessor::setBypassed (bool shouldBypass)
     bypassed = shouldBypass;
     bypassFinished = false;
 
+    // The new direction starts from the gains the last one reached: from its start after a
+    // complete crossfade, and from where it stands when a crossfade is reversed half-way.
     if (shouldBypass)
     {
-        wetFadeOut.restart();
-        dryFadeIn.restart();
+        wetFadeOut.gain = reachedGain (wetFadeIn);
+        dryFadeIn.gain = reachedGain (dryFadeOut);
     }
     else
     {
-        wetFadeIn.restart();
-        dryFadeOut.restart();
+        wetFadeIn.gain = reachedGain (wetFadeOut);
+        dryFadeOut.gain = reachedGain (dryFadeIn);
     }
 }
 

@@ -44,8 +44,8 @@ public:
     bool hasEditor() const override { return true; }
 
     /** Starts the crossfade into (true) or out of (false) bypass; a repeated value changes
-        nothing, a reversal restarts the new direction's ramps. [audio], or [message] while no
-        audio runs */
+        nothing, a reversal carries on from the gains the crossfade has reached. [audio], or
+        [message] while no audio runs */
     virtual void setBypassed (bool shouldBypass);
 
     /** Sets the four bypass ramps to a 25 ms crossfade at the rate and leaves them complete.

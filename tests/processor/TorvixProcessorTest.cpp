@@ -98,20 +98,19 @@ TEST_F (TorvixProcessorTest, CrossfadeIntoBypassEndsWithTheInputExactly)
         ASSERT_EQ (bypassedBlock.getSample (0, i), 1.0f);
 }
 
-TEST_F (TorvixProcessorTest, ReversalRestartsTheNewDirectionFromItsStart)
+TEST_F (TorvixProcessorTest, ReversalCarriesOnFromTheGainsReached)
 {
-    processor.prepareBypass (40000.0);
+    processor.prepareBypass (40000.0);   // 1000-sample crossfade
     processor.setBypassed (true);
     processor.setBypassed (true);   // repeated: no restart
     runBlock (300);
 
     processor.setBypassed (false);
     EXPECT_FALSE (processor.bypassed);
-    EXPECT_EQ (processor.wetFadeIn.gain, 0.0f);
-    EXPECT_EQ (processor.dryFadeOut.gain, 1.0f);
+    EXPECT_NEAR (processor.wetFadeIn.gain, 0.7f, 1.0e-4f);
+    EXPECT_NEAR (processor.dryFadeOut.gain, 0.3f, 1.0e-4f);
 
-    auto block = runBlock (1);
-    EXPECT_EQ (block.getSample (0, 0), 1.0f);   // processed from 0, dry from 1
+    EXPECT_NEAR (runBlock (1).getSample (0, 0), 0.25f * 0.7f + 0.3f, 1.0e-4f);   // no jump
     runBlock (1100);
     EXPECT_EQ (runBlock (8).getSample (1, 7), 0.25f);
 }

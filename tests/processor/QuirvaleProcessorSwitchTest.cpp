@@ -1,0 +1,170 @@
+// The switches that must not click: the bypass (engaged, released, reversed within its
+// crossfade) and Mid Side. A 220 Hz sine runs through the reverb with Dry at 0; a switch may not
+// step the output by more than a little over the largest step of the reverb's own output.
+#include "QuirvaleProcessorTestSupport.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int oneSecond = 44100;
+constexpr int halfSecond = 22050;
+constexpr int tenthSecond = 4410;
+constexpr float stepAllowance = 1.5f;   // over the reverb's own largest step
+
+/** A 220 Hz sine of 0.3; the right channel lags by `rightLag` radians. */
+juce::AudioBuffer<float> sine (int numSamples, double rightLag = 0.0)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    const double w = juce::MathConstants<double>::twoPi * 220.0 / rate;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, (float) (0.3 * std::sin (w * i)));
+        buffer.setSample (1, i, (float) (0.3 * std::sin (w * i - rightLag)));
+    }
+
+    return buffer;
+}
+
+/** The largest sample-to-sample step of either channel over samples [from, to). */
+float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    float largest = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = juce::jmax (1, from); i < to; ++i)
+            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
+
+    return largest;
+}
+
+struct Switch
+{
+    int at;                                          // sample position
+    std::function<void (QuirvaleProcessor&)> act;    // done before the block that starts there
+};
+
+void engage (QuirvaleProcessor& p)  { p.params.bypass->setValue (0.0f); }
+void release (QuirvaleProcessor& p) { p.params.bypass->setValue (1.0f); }
+
+/** Runs `input` through a processor prepared for blocks of `block` at 44.1 kHz, in host blocks
+    of that size, except that a block ends at each switch's position, where the switch acts. */
+juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int block, const std::vector<Switch>& switches,
+                                 const std::function<void (QuirvaleProcessor&)>& setUp = {})
+{
+    ProcessorHarness p;
+    if (setUp)
+        setUp (*p);
+    p.prepare (2, 2, rate, block);
+
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    for (int start = 0; start < output.getNumSamples();)
+    {
+        while (next < switches.size() && switches[next].at <= start)
+            switches[next++].act (*p);
+
+        int end = juce::jmin (start + block, output.getNumSamples());
+        if (next < switches.size())
+            end = juce::jmin (end, switches[next].at);
+
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, end - start);
+        p->processBlock (view, midi);
+        start = end;
+    }
+
+    return output;
+}
+
+/** Expects the 0.1 s from each position to step by no more than the allowance over the
+    largest step of the 0.5 s before `reference`. */
+void expectNoStepAfter (const juce::AudioBuffer<float>& output, int reference, std::initializer_list<int> positions)
+{
+    const float own = largestStep (output, reference - halfSecond, reference);
+    ASSERT_GT (own, 0.01f);   // the reverb sounds
+
+    for (const int position : positions)
+        EXPECT_LE (largestStep (output, position, position + tenthSecond), stepAllowance * own)
+            << "after sample " << position << ", against " << own;
+}
+} // namespace
+
+// Engaged at a block start or inside a block the engine processes (the host's blocks realigned
+// by a shorter one), then released once fully bypassed.
+TEST (QuirvaleProcessorSwitch, EngagingAndReleasingStepNoMoreThanTheReverbItself)
+{
+    for (const int block : { 64, 256, 1024 })
+    {
+        for (const int offset : { 0, block / 2 + 7 })
+        {
+            SCOPED_TRACE ("block " + juce::String (block) + ", offset " + juce::String (offset));
+            const int engagedAt = oneSecond + offset;
+            const int releasedAt = engagedAt + 3 * tenthSecond;
+
+            const auto output = render (sine (releasedAt + tenthSecond), block, { { engagedAt, engage }, { releasedAt, release } });
+            expectNoStepAfter (output, engagedAt, { engagedAt, releasedAt });
+        }
+    }
+}
+
+// The reverb the bypass faded out never returns: not from the engines, nor from the pre-delay
+// line, which holds up to half a second of input.
+TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
+{
+    for (const float preDelay : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE ("pre-delay " + juce::String (preDelay));
+        const int engagedAt = oneSecond, silenceFrom = engagedAt + 2 * tenthSecond, releasedAt = silenceFrom + tenthSecond;
+
+        auto input = sine (releasedAt + oneSecond);
+        for (int channel = 0; channel < 2; ++channel)
+            input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
+
+        const auto output = render (input, 256, { { engagedAt, engage }, { releasedAt, release } },
+                                    [preDelay] (QuirvaleProcessor& p) { p.params.preDelay->setValue (preDelay); });
+
+        EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
+        EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
+    }
+}
+
+// A switch of the bypass while the other direction's crossfade runs carries on from the gains
+// reached, whichever way it goes.
+TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReverbItself)
+{
+    constexpr int engagedAt = oneSecond;
+
+    for (const int after : { 300, 600 })
+    {
+        SCOPED_TRACE ("released " + juce::String (after) + " samples into the fade");
+        const auto output = render (sine (engagedAt + oneSecond), 256, { { engagedAt, engage }, { engagedAt + after, release } });
+        expectNoStepAfter (output, engagedAt, { engagedAt });
+    }
+
+    // Fully bypassed, released, and engaged again half-way through the fade back in. The channels
+    // are a quarter cycle apart, so that a jump of the input's gain shows whatever the phase.
+    constexpr int releasedAt = engagedAt + 2 * tenthSecond;
+    const auto output = render (sine (releasedAt + oneSecond, juce::MathConstants<double>::halfPi), 256,
+                                { { engagedAt, engage }, { releasedAt, release }, { releasedAt + 500, engage } });
+    expectNoStepAfter (output, engagedAt, { engagedAt, releasedAt });
+}
+
+// The engines' feed and the decode glide between the stereo signal and its mid and side parts.
+TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
+{
+    const auto midSide = [] (float value) { return [value] (QuirvaleProcessor& p) { p.params.midSide->setValue (value); }; };
+
+    for (const int block : { 64, 1024 })
+    {
+        SCOPED_TRACE ("block " + juce::String (block));
+        const int onAt = oneSecond + 100, offAt = onAt + halfSecond;
+
+        const auto output = render (sine (offAt + tenthSecond, 1.0), block, { { onAt, midSide (1.0f) }, { offAt, midSide (0.0f) } });
+        expectNoStepAfter (output, onAt, { onAt, offAt });
+    }
+}
