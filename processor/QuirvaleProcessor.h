@@ -263,9 +263,9 @@ private:
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
     /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener
-        position, the pre-delay time, the gesture level, the bypass crossfade) at its value, and
-        the state-load gain at 1 with any dip or fade-in posted for it dropped. [message]
-        preparing, or holding the gate */
+        position, the pre-delay time, the gesture level, the tilt shelves, the bypass crossfade)
+        at its value, and the state-load gain at 1 with any dip or fade-in posted for it dropped.
+        [message] preparing, or holding the gate */
     void settleAtParameters();
 
     void createParameters();

@@ -163,22 +163,27 @@ double energyDb (const juce::AudioBuffer<float>& buffer)
 
 // A session reopened and played or bounced at once: its state was loaded while no audio flowed,
 // so there was nothing to keep from a click, and the first hit sounds exactly as it does once
-// audio has flowed for a while. No dip, fade-in or glide of the load meets it.
+// audio has flowed for a while. No dip, fade-in or glide of the load meets it, nor the tone of the
+// tilt the instance had before (with no pre-delay the hit meets the tilt at once).
 TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSettled)
 {
     // The session's state sets the values that the chain ramps to away from those the instance
     // starts with (a dry level, a pre-delay and the bypass among them, as if its initial preset
     // held them).
     ProcessorHarness session;
-    auto element = session->createStateXml();
-    const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
-                                                        { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
-                                                        { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
-                                                        { "PreDelay", "0" } };
-    for (const auto& [name, value] : values)
-        element.setAttribute (name, value);
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (element, state);
+    const auto sessionState = [&session] (const char* tilt)
+    {
+        auto element = session->createStateXml();
+        const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
+                                                            { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
+                                                            { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
+                                                            { "PreDelay", "0" }, { "TiltEQ", tilt } };
+        for (const auto& [name, value] : values)
+            element.setAttribute (name, value);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (element, state);
+        return state;
+    };
 
     const auto instance = []
     {
@@ -189,34 +194,48 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
         (*p)->params.bypass->setValue (0.0f);   // bypassed: the session's state turns it on
         return p;
     };
-    const auto load = [&state] (ProcessorHarness& p) { p->setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto load = [] (ProcessorHarness& p, const juce::MemoryBlock& state) { p->setStateInformation (state.getData(), (int) state.getSize()); };
     const auto prepare = [] (ProcessorHarness& p)
     {
         p.prepare (2, 2, rate, block);
         holdDriftStill (p);
     };
 
-    juce::AudioBuffer<float> settled;
+    struct Case { const char* name; const char* tilt; std::function<void (ProcessorHarness&, const juce::MemoryBlock&)> loadAtRest; };
+    const auto beforeActivation = [&] (ProcessorHarness& p, const juce::MemoryBlock& state) { load (p, state); prepare (p); };
+    const auto onceAudioRests = [&] (ProcessorHarness& p, const juce::MemoryBlock& state)
     {
-        const auto p = instance();
-        prepare (*p);
-        load (*p);
-        p->run (silence ((int) rate), block);
-        settled = impulseResponse (*p);
-    }
-
-    struct Case { const char* name; std::function<void (ProcessorHarness&)> loadAtRest; };
-    const Case cases[] = {
-        { "before activation", [&] (ProcessorHarness& p) { load (p); prepare (p); } },
-        { "after activation, before any block", [&] (ProcessorHarness& p) { prepare (p); load (p); } },
-        { "once played audio rests", [&] (ProcessorHarness& p) { prepare (p); p.run (silence ((int) rate / 4), block); load (p); } },
+        prepare (p);
+        p.run (silence ((int) rate / 4), block);
+        load (p, state);
     };
+    const Case cases[] = {
+        { "before activation", "0.5", beforeActivation },
+        { "after activation, before any block", "0.5", [&] (ProcessorHarness& p, const juce::MemoryBlock& state) { prepare (p); load (p, state); } },
+        { "once played audio rests", "0.5", onceAudioRests },
+        { "Tilt EQ at 0, once played audio rests", "0", onceAudioRests },
+        { "Tilt EQ at 1, before activation", "1", beforeActivation },
+    };
+
+    std::map<juce::String, juce::AudioBuffer<float>> settledByTilt;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto state = sessionState (c.tilt);
+
+        auto& settled = settledByTilt[c.tilt];
+        if (settled.getNumSamples() == 0)
+        {
+            const auto p = instance();
+            prepare (*p);
+            load (*p, state);
+            p->run (silence ((int) rate), block);
+            settled = impulseResponse (*p);
+        }
+
         const auto p = instance();
-        c.loadAtRest (*p);
+        c.loadAtRest (*p, state);
         const auto output = impulseResponse (*p);
 
         auto difference = output;
