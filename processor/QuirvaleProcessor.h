@@ -125,7 +125,8 @@ public:
     /** After a state load: when no audio flows, completes the loads it asked for, so the first
         block after it already sounds as restored. While blocks come it returns at the next one;
         right after the last block it waits a few announced block periods to see whether more
-        come, unless the host has said that it stopped. [message] */
+        come, unless the host has said that it stopped. Blocks that come while it loads keep the
+        load's dip and fade-in. [message] */
     void completeLoadsIfAudioRests();
 
     /** True while the host sends blocks: the last one reached the chain within three block
@@ -298,6 +299,7 @@ private:
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
     std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)
     std::atomic<bool> hostHasStopped { false };       // told by the host, cleared by its next block
+    std::atomic<juce::uint32> blocksTurnedAway { 0 }; // blocks that found the gate taken and played dry
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };
