@@ -220,3 +220,14 @@ void BiquadFilter::advanceRamps() noexcept
     gainDb = gainRamp.getNextValue();
     updateCoefficients();
 }
+
+void BiquadFilter::jumpToTargets() noexcept
+{
+    for (auto* ramp : { &frequencyRamp, &qRamp, &gainRamp })
+        ramp->jumpTo (ramp->getTargetValue());
+
+    normalisedFrequency = frequencyRamp.current;
+    q = qRamp.current;
+    gainDb = gainRamp.current;
+    updateCoefficients();
+}

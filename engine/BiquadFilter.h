@@ -80,6 +80,10 @@ struct BiquadFilter
 
     void updateCoefficients() noexcept;
 
+    /** [owner] Puts the frequency, Q and gain ramps at their targets and the coefficients at
+        them; the filter state (z1, z2) is kept. */
+    void jumpToTargets() noexcept;
+
     /** [owner] Once per sample frame before both channels: steps the ramps and, when one runs,
         recomputes the coefficients. */
     void advanceRamps() noexcept;

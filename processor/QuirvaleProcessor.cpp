@@ -297,6 +297,8 @@ void QuirvaleProcessor::settleAtParameters()
 
     preDelay.delay.jumpTo (preDelay.delay.getTargetValue());
     gestureLevel.jumpTo (gestureLevel.getTargetValue());
+    tiltLowShelf.jumpToTargets();
+    tiltHighShelf.jumpToTargets();
     prepareBypass (sampleRate);   // a bypass the parameters changed is complete, not crossfading
 
     stateLoadFadeRequest.store (noFadeRequest);

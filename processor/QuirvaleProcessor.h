@@ -124,7 +124,8 @@ public:
     /** After a state load: when no audio flows, completes the loads it asked for, so the first
         block after it already sounds as restored. While blocks come it returns at the next one;
         right after the last block it waits a few announced block periods to see whether more
-        come, unless the host has said that it stopped. [message] */
+        come, unless the host has said that it stopped. Blocks that come while it loads keep the
+        load's dip and fade-in. [message] */
     void completeLoadsIfAudioRests();
 
     /** True while the host sends blocks: the last one reached the chain within three block
@@ -266,9 +267,9 @@ private:
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
     /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener
-        position, the pre-delay time, the gesture level, the bypass crossfade) at its value, and
-        the state-load gain at 1 with any dip or fade-in posted for it dropped. [message]
-        preparing, or holding the gate */
+        position, the pre-delay time, the gesture level, the tilt shelves, the bypass crossfade)
+        at its value, and the state-load gain at 1 with any dip or fade-in posted for it dropped.
+        [message] preparing, or holding the gate */
     void settleAtParameters();
 
     void createParameters();
@@ -305,6 +306,7 @@ private:
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
     std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)
     std::atomic<bool> hostHasStopped { false };       // told by the host, cleared by its next block
+    std::atomic<juce::uint32> blocksTurnedAway { 0 }; // blocks that found the gate taken and played dry
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };

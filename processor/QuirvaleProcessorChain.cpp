@@ -218,6 +218,7 @@ void QuirvaleProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     // then carries the dry path instead of touching engines that are being replaced.
     if (! tryEnterAudioGate (gateAudio))
     {
+        blocksTurnedAway.fetch_add (1);
         processDryOnly (buffer, n);
         return;
     }

@@ -11,8 +11,10 @@
 //
 // A state restored while no audio flows does not wait for blocks: completeLoadsIfAudioRests
 // finishes the switches and rebuilds on the message thread, holding the audio gate, so the first
-// block after it already sounds as restored, at full level and without the load's fade-in. The
-// watchdog's idle reload completes what is pending in the same way but leaves the ramps as they are.
+// block after it already sounds as restored, at full level and without the load's fade-in; blocks
+// that the host sends while it runs play the dry path and make it a load while audio flows, with
+// its fade-in. The watchdog's idle reload completes what is pending in the same way but leaves the
+// ramps as they are.
 //
 // Cross-thread flow: the audio thread writes the loader's currentIndex before it posts the load,
 // which reads it; loadedEnvironment is written by whichever thread completes a load and records only a
@@ -112,13 +114,25 @@ void QuirvaleProcessor::completeLoadsIfAudioRests()
     // A block that slips in between the check and the gate means that audio flows after all: the
     // loads are left to the blocks then, and so are the load's dip and fade-in.
     const auto blocksBefore = blocksProcessed.load();
+    const auto turnedAwayBefore = blocksTurnedAway.load();
     if (! audioRests() || ! tryEnterAudioGate (gateMessageThread))
         return;
 
     if (blocksProcessed.load() == blocksBefore)
     {
         completePendingLoads();
-        settleAtParameters();   // the load's dip and fade-in with it: no audio plays to protect
+
+        // The host may play again while the loads run: its blocks play the dry path, and the
+        // processed path then comes back with the load's fade-in, as after a load while audio flows.
+        const auto playedDuringLoad = [&] { return blocksTurnedAway.load() != turnedAwayBefore; };
+
+        if (! playedDuringLoad())
+        {
+            settleAtParameters();   // the load's dip and fade-in with it: no audio plays to protect
+
+            if (playedDuringLoad())
+                stateLoadFadeRequest.store (fadeInRequest);
+        }
     }
 
     leaveAudioGate();

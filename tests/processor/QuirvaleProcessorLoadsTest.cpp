@@ -6,10 +6,12 @@
 #include "StateXml.h"
 #include "TestAudioFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -163,22 +165,27 @@ double energyDb (const juce::AudioBuffer<float>& buffer)
 
 // A session reopened and played or bounced at once: its state was loaded while no audio flowed,
 // so there was nothing to keep from a click, and the first hit sounds exactly as it does once
-// audio has flowed for a while. No dip, fade-in or glide of the load meets it.
+// audio has flowed for a while. No dip, fade-in or glide of the load meets it, nor the tone of the
+// tilt the instance had before (with no pre-delay the hit meets the tilt at once).
 TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSettled)
 {
     // The session's state sets the values that the chain ramps to away from those the instance
     // starts with (a dry level, a pre-delay and the bypass among them, as if its initial preset
     // held them).
     ProcessorHarness session;
-    auto element = session->createStateXml();
-    const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
-                                                        { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
-                                                        { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
-                                                        { "PreDelay", "0" } };
-    for (const auto& [name, value] : values)
-        element.setAttribute (name, value);
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (element, state);
+    const auto sessionState = [&session] (const char* tilt)
+    {
+        auto element = session->createStateXml();
+        const std::map<juce::String, juce::String> values { { "Environment", "Cisternone (A)" }, { "Dry", "0" }, { "Wet", "0.4" },
+                                                            { "ER", "0.6" }, { "Decay", "0.7" }, { "GestureType", "Snap" },
+                                                            { "GestureMix", "0.8" }, { "PositionX", "0.2" }, { "PositionY", "0.3" },
+                                                            { "PreDelay", "0" }, { "TiltEQ", tilt } };
+        for (const auto& [name, value] : values)
+            element.setAttribute (name, value);
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (element, state);
+        return state;
+    };
 
     const auto instance = []
     {
@@ -189,34 +196,48 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
         (*p)->params.bypass->setValue (0.0f);   // bypassed: the session's state turns it on
         return p;
     };
-    const auto load = [&state] (ProcessorHarness& p) { p->setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto load = [] (ProcessorHarness& p, const juce::MemoryBlock& state) { p->setStateInformation (state.getData(), (int) state.getSize()); };
     const auto prepare = [] (ProcessorHarness& p)
     {
         p.prepare (2, 2, rate, block);
         holdDriftStill (p);
     };
 
-    juce::AudioBuffer<float> settled;
+    struct Case { const char* name; const char* tilt; std::function<void (ProcessorHarness&, const juce::MemoryBlock&)> loadAtRest; };
+    const auto beforeActivation = [&] (ProcessorHarness& p, const juce::MemoryBlock& state) { load (p, state); prepare (p); };
+    const auto onceAudioRests = [&] (ProcessorHarness& p, const juce::MemoryBlock& state)
     {
-        const auto p = instance();
-        prepare (*p);
-        load (*p);
-        p->run (silence ((int) rate), block);
-        settled = impulseResponse (*p);
-    }
-
-    struct Case { const char* name; std::function<void (ProcessorHarness&)> loadAtRest; };
-    const Case cases[] = {
-        { "before activation", [&] (ProcessorHarness& p) { load (p); prepare (p); } },
-        { "after activation, before any block", [&] (ProcessorHarness& p) { prepare (p); load (p); } },
-        { "once played audio rests", [&] (ProcessorHarness& p) { prepare (p); p.run (silence ((int) rate / 4), block); load (p); } },
+        prepare (p);
+        p.run (silence ((int) rate / 4), block);
+        load (p, state);
     };
+    const Case cases[] = {
+        { "before activation", "0.5", beforeActivation },
+        { "after activation, before any block", "0.5", [&] (ProcessorHarness& p, const juce::MemoryBlock& state) { prepare (p); load (p, state); } },
+        { "once played audio rests", "0.5", onceAudioRests },
+        { "Tilt EQ at 0, once played audio rests", "0", onceAudioRests },
+        { "Tilt EQ at 1, before activation", "1", beforeActivation },
+    };
+
+    std::map<juce::String, juce::AudioBuffer<float>> settledByTilt;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto state = sessionState (c.tilt);
+
+        auto& settled = settledByTilt[c.tilt];
+        if (settled.getNumSamples() == 0)
+        {
+            const auto p = instance();
+            prepare (*p);
+            load (*p, state);
+            p->run (silence ((int) rate), block);
+            settled = impulseResponse (*p);
+        }
+
         const auto p = instance();
-        c.loadAtRest (*p);
+        c.loadAtRest (*p, state);
         const auto output = impulseResponse (*p);
 
         auto difference = output;
@@ -345,6 +366,91 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
 
         EXPECT_EQ (afterStop, 4) << "the load after the stop had not completed when it returned";
         EXPECT_NE (whilePlaying, 2) << "the load while audio flows again was taken for one at rest";
+    }
+}
+
+// A load that began at rest (the host had stopped, or no block had come for a while) and that the
+// host plays into while the message thread still loads the new environment: the blocks meanwhile
+// play the dry path, so the load is one while audio flows after all, and the first blocks after it
+// fade the processed path in from its dip, as a load while audio flows does, instead of jumping
+// from the dry output to full wet.
+TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
+{
+    struct Case { const char* name; bool hostStops; };
+
+    for (const auto& c : { Case { "after the host stopped", true }, Case { "once audio rests", false } })
+    {
+        SCOPED_TRACE (c.name);
+        PlayedHarness p;
+        p.run (silence ((int) rate / 2), block);   // the reverb of what it played has died away
+        if (c.hostStops)
+            p->hostStopped();
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));   // well past the watch for more blocks
+
+        constexpr int environment = 4;
+        const auto state = p.stateWith ({ { "Environment", "Cisternone (A)" } });
+
+        // What each block of the host's thread heard; read by the test's thread after the join.
+        struct Heard { bool dry; float gain; float level; };
+        std::vector<Heard> heard;
+        std::atomic<bool> loadReturned { false };
+
+        std::thread audio ([&]
+        {
+            // The host plays again once the message thread has begun the environment's load.
+            while (p->environmentLoader.currentIndex.load() != environment && ! loadReturned)
+                std::this_thread::yield();
+
+            juce::MidiBuffer midi;
+            for (int processed = 0; processed < 64;)
+            {
+                auto buffer = noise (2, block, (juce::int64) heard.size());
+                p->processBlock (buffer, midi);
+
+                // Dry is 0: only a block turned away at the gate is silent. The gain belongs to the
+                // blocks, so it is read only after one that took the gate.
+                const bool dry = buffer.getMagnitude (0, block) == 0.0f;
+                heard.push_back ({ dry, dry ? -1.0f : p->stateLoadFade.getCurrentValue(), rms (buffer, 0, block) });
+                processed += dry ? 0 : 1;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+        p->setStateInformation (state.getData(), (int) state.getSize());
+        loadReturned = true;
+        audio.join();
+
+        ASSERT_FALSE (heard.empty());
+        ASSERT_TRUE (heard.front().dry) << "no block came during the load";
+        const auto first = std::find_if (heard.begin(), heard.end(), [] (const Heard& h) { return ! h.dry; });
+        ASSERT_TRUE (std::none_of (first, heard.end(), [] (const Heard& h) { return h.dry; })) << "a block played dry after the load";
+        EXPECT_EQ (p->loadedEnvironment.load(), environment);
+
+        // From the dip each block raises the gain by at most a block's share of the 7200-sample
+        // ramp, up to 1.
+        const float step = (float) block / 7200.0f + 1.0e-4f;
+        EXPECT_LE (first->gain, step) << "no dip after the dry blocks";
+
+        int rising = 0;
+        double fullLevel = 0.0;
+        int fullBlocks = 0;
+        for (auto h = first; h != heard.end(); ++h)
+        {
+            if (h + 1 != heard.end())
+            {
+                EXPECT_GE (h[1].gain, h[0].gain) << "block " << (h + 1 - first);
+                EXPECT_LE (h[1].gain - h[0].gain, step) << "block " << (h + 1 - first);
+            }
+            rising += h->gain < 1.0f ? 1 : 0;
+            fullLevel += h->gain == 1.0f ? h->level : 0.0f;
+            fullBlocks += h->gain == 1.0f ? 1 : 0;
+        }
+        EXPECT_GE (rising, 27) << "the fade-in is shorter than 0.15 s";
+        ASSERT_GT (fullBlocks, 0) << "the fade-in never ended";
+
+        // The wet part builds up from near silence to its level once the fade-in has ended.
+        EXPECT_LT (first->level, 0.1 * fullLevel / fullBlocks) << "the first block after the load is at full level";
     }
 }
 
