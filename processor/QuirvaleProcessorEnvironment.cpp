@@ -118,24 +118,28 @@ void QuirvaleProcessor::completeLoadsIfAudioRests()
     if (! audioRests() || ! tryEnterAudioGate (gateMessageThread))
         return;
 
+    // The host may play again while the loads run: its blocks play the dry path, and the
+    // processed path then comes back with the load's fade-in, as after a load while audio flows.
+    const auto playedDuringLoad = [&] { return blocksTurnedAway.load() != turnedAwayBefore; };
+    bool settled = false;
+
     if (blocksProcessed.load() == blocksBefore)
     {
         completePendingLoads();
 
-        // The host may play again while the loads run: its blocks play the dry path, and the
-        // processed path then comes back with the load's fade-in, as after a load while audio flows.
-        const auto playedDuringLoad = [&] { return blocksTurnedAway.load() != turnedAwayBefore; };
-
         if (! playedDuringLoad())
         {
             settleAtParameters();   // the load's dip and fade-in with it: no audio plays to protect
-
-            if (playedDuringLoad())
-                stateLoadFadeRequest.store (fadeInRequest);
+            settled = true;
         }
     }
 
     leaveAudioGate();
+
+    // A block turned away during the settle, up to the gate's release, brings the fade-in back
+    // for the blocks after it.
+    if (settled && playedDuringLoad())
+        stateLoadFadeRequest.store (fadeInRequest);
 }
 
 void QuirvaleProcessor::loadEnvironment (int index, bool force)
