@@ -173,12 +173,12 @@ void RoomGeometry::processSample (float& left, float& right) noexcept
     const auto gainRight = gainRightSmoother.getNextValue();
     const auto distanceGain = distanceGainSmoother.getNextValue();
 
-    delayLineLeft.setDelay (delayLeft);
-    delayLineRight.setDelay (delayRight);
-    const auto delayedLeft = delayLineLeft.popSample (0);
-    const auto delayedRight = delayLineRight.popSample (0);
+    // Push before pop, as juce::dsp::DelayLine expects: under two samples of delay the Lagrange
+    // read takes in the newest slot, which must hold this sample, not one a whole line ago.
     delayLineLeft.pushSample (0, left);
     delayLineRight.pushSample (0, right);
+    const auto delayedLeft = delayLineLeft.popSample (0, delayLeft);
+    const auto delayedRight = delayLineRight.popSample (0, delayRight);
 
     const auto filteredLeft = lowPass.processSampleRamped (delayedLeft, 0);
     const auto filteredRight = lowPass.processSampleRamped (delayedRight, 1);
