@@ -232,6 +232,8 @@ void QuirvaleProcessor::prepareToPlay (double newSampleRate, int maximumExpected
 
     stateLoadFade.setRampTime (0.15, sampleRate);
     roomGeometry.prepare (sampleRate, blockSize);
+    morphHandOver.share.setRampTime (0.1, sampleRate);
+    widthHandOver.share.setRampTime (0.1, sampleRate);
 
     lfoX.prepare (0.25 * sampleRate);
     lfoY.prepare (0.25 * sampleRate);
@@ -294,6 +296,11 @@ void QuirvaleProcessor::settleAtParameters()
     mappedX = roomGeometry.mapX (modulatedX);
     mappedY = roomGeometry.mapY (modulatedY);
     roomGeometry.placeAt (mappedX, mappedY);
+
+    // Morph and width start at their parameters; an LFO that is on takes them over from there.
+    currentMorph = params.morph->value.load();
+    currentWidthModulation = params.stereoWidth->value.load();
+    morphHandOver.lfoOn = widthHandOver.lfoOn = false;
 
     preDelay.delay.jumpTo (preDelay.delay.getTargetValue());
     gestureLevel.jumpTo (gestureLevel.getTargetValue());

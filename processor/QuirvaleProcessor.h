@@ -206,13 +206,39 @@ public:
 
     // Listener position from the parameters (metres) and after LFO modulation (0..1); the
     // modulated values and the morph/width below are written by the audio thread and read by the
-    // editor.
+    // editor. Morph and width are the values the chain applied last, with or without the LFO.
     float mappedX = 0.5f, mappedY = 1.0f;
     std::atomic<float> modulatedX { 0.5f }, modulatedY { 1.0f };
     std::atomic<float> currentMorph { 1.0f }, currentWidthModulation { 1.0f };
     // True when the last block ran the LFOs, so that the four values above move with them; false
     // with the LFO off and while bypassed (the chain stops before the LFOs).
     std::atomic<bool> modulationLive { false };
+
+    // Morph's or width's hand-over between its parameter and the LFO: when the LFO is switched on
+    // or off, the value glides over 0.1 s from where it was onto its new source. [audio]
+    struct LfoHandOver
+    {
+        LinearRamp share { 1.0f, 0 };   // 0 to 1 over the glide
+        float from = 0.0f;              // the value when the LFO was switched
+        bool lfoOn = false;             // the LFO state the present source belongs to
+
+        void follow (bool on, float value) noexcept
+        {
+            if (on == lfoOn)
+                return;
+
+            lfoOn = on;
+            from = value;
+            share.jumpTo (0.0f);
+            share.setTarget (1.0f);
+        }
+
+        float next (float source) noexcept
+        {
+            return share.isRunning() ? from + share.getNextValue() * (source - from) : source;
+        }
+    };
+    LfoHandOver morphHandOver, widthHandOver;
 
     RoomGeometry roomGeometry;
 

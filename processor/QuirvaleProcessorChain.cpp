@@ -33,7 +33,7 @@ namespace
         return std::isnan (value) ? 0.0f : juce::jlimit (0.0f, 1.0f, value);
     }
 
-    // The modulation that morph and width share: with the LFO on and its depth above 0, the value
+    // The source that morph and width share: with the LFO on and its depth above 0, the value
     // comes from the LFO every fourth sample and is held in between; otherwise it follows the
     // parameter's own ramp. Each call advances the depth's ramp when the LFO is on.
     template <typename FromLfo>
@@ -464,11 +464,14 @@ void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSampl
     const auto* bRight = engineBufferB.getReadPointer (1);
     const auto* lfo = lfoXBuffer.getReadPointer (0);
     float morph = currentMorph.load (std::memory_order_relaxed);
+    float source = morph;
+    morphHandOver.follow (lfoOn, morph);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        morph = nextModulated (i, lfoOn, *params.lfoMorph, *params.morph, morph,
-                               [&] (float depth) { return 0.5f + 0.5f * lfo[i] * depth; });
+        source = nextModulated (i, lfoOn, *params.lfoMorph, *params.morph, source,
+                                [&] (float depth) { return 0.5f + 0.5f * lfo[i] * depth; });
+        morph = morphHandOver.next (source);
 
         if (glide != nullptr)
         {
@@ -494,8 +497,7 @@ void QuirvaleProcessor::runMorph (juce::AudioBuffer<float>& buffer, int numSampl
         }
     }
 
-    if (lfoOn)
-        currentMorph.store (morph, std::memory_order_relaxed);
+    currentMorph.store (morph, std::memory_order_relaxed);
 }
 
 void QuirvaleProcessor::runWidth (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept
@@ -504,11 +506,14 @@ void QuirvaleProcessor::runWidth (juce::AudioBuffer<float>& buffer, int numSampl
     auto* right = buffer.getWritePointer (1);
     const auto* lfo = lfoYBuffer.getReadPointer (0);
     float width = currentWidthModulation.load (std::memory_order_relaxed);
+    float source = width;
+    widthHandOver.follow (lfoOn, width);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        width = nextModulated (i, lfoOn, *params.lfoWidth, *params.stereoWidth, width,
-                               [&] (float depth) { return (lfo[i] + 1.0f) * 0.5f * depth; });
+        source = nextModulated (i, lfoOn, *params.lfoWidth, *params.stereoWidth, source,
+                                [&] (float depth) { return (lfo[i] + 1.0f) * 0.5f * depth; });
+        width = widthHandOver.next (source);
 
         const float mid = (left[i] + right[i]) * 0.5f;
         const float side = (left[i] - right[i]) * 0.5f * (1.0f + width);
@@ -516,8 +521,7 @@ void QuirvaleProcessor::runWidth (juce::AudioBuffer<float>& buffer, int numSampl
         right[i] = mid - side;
     }
 
-    if (lfoOn)
-        currentWidthModulation.store (width, std::memory_order_relaxed);
+    currentWidthModulation.store (width, std::memory_order_relaxed);
 }
 
 void QuirvaleProcessor::runListenerPosition (juce::AudioBuffer<float>& buffer, int numSamples, bool lfoOn) noexcept

@@ -43,6 +43,8 @@ void RoomGeometry::prepare (double newSampleRate, int newBlockSize)
                             &gainLeftSmoother, &gainRightSmoother, &distanceGainSmoother })
         smoother->reset (sampleRate, smoothingTime);
 
+    lfoGlide.reset (sampleRate, smoothingTime);
+
     positionXSmoother.setCurrentAndTargetValue (clampedX);
     positionYSmoother.setCurrentAndTargetValue (clampedY);
     delayLeftSmoother.setCurrentAndTargetValue (0.0f);
@@ -75,6 +77,9 @@ void RoomGeometry::placeAt (float x, float y) noexcept
         jumpToTarget (*smoother);
 
     lowPass.setCutoff (true, cutoffFor (clampedY));
+    lfoGlide.setCurrentAndTargetValue (1.0f);
+    followingLfo = false;
+    applied = currentEarValues();
 }
 
 void RoomGeometry::setPosition (float x, float y) noexcept
@@ -141,6 +146,7 @@ void RoomGeometry::setPositionTargets (float x, float y) noexcept
 
 void RoomGeometry::moveTowards (float x, float y) noexcept
 {
+    followingLfo = false;
     setPositionTargets (x, y);
     setPosition (clampedX, clampedY);
     stepPosition();
@@ -156,6 +162,16 @@ void RoomGeometry::jumpTo (float x, float y) noexcept
     for (auto* smoother : { &positionXSmoother, &positionYSmoother, &delayLeftSmoother, &delayRightSmoother,
                             &gainLeftSmoother, &gainRightSmoother, &distanceGainSmoother })
         jumpToTarget (*smoother);
+
+    // Taking the LFO's position at once would step every ear delay and gain: the stage glides
+    // onto the LFO's path from where it is instead.
+    if (! followingLfo)
+    {
+        followingLfo = true;
+        glideStart = applied;
+        lfoGlide.setCurrentAndTargetValue (0.0f);
+        lfoGlide.setTargetValue (1.0f);
+    }
 }
 
 void RoomGeometry::stepPosition() noexcept
@@ -167,22 +183,36 @@ void RoomGeometry::stepPosition() noexcept
 
 void RoomGeometry::processSample (float& left, float& right) noexcept
 {
-    const auto delayLeft = delayLeftSmoother.getNextValue();
-    const auto delayRight = delayRightSmoother.getNextValue();
-    const auto gainLeft = gainLeftSmoother.getNextValue();
-    const auto gainRight = gainRightSmoother.getNextValue();
-    const auto distanceGain = distanceGainSmoother.getNextValue();
+    EarValues next { delayLeftSmoother.getNextValue(), delayRightSmoother.getNextValue(), gainLeftSmoother.getNextValue(),
+                     gainRightSmoother.getNextValue(), distanceGainSmoother.getNextValue() };
 
-    delayLineLeft.setDelay (delayLeft);
-    delayLineRight.setDelay (delayRight);
-    const auto delayedLeft = delayLineLeft.popSample (0);
-    const auto delayedRight = delayLineRight.popSample (0);
+    if (lfoGlide.isSmoothing())
+    {
+        const auto share = lfoGlide.getNextValue();
+        const auto blend = [share] (float from, float to) { return from + share * (to - from); };
+        next = { blend (glideStart.delayLeft, next.delayLeft), blend (glideStart.delayRight, next.delayRight),
+                 blend (glideStart.gainLeft, next.gainLeft), blend (glideStart.gainRight, next.gainRight),
+                 blend (glideStart.distanceGain, next.distanceGain) };
+    }
+
+    applied = next;
+
+    // Push before pop, as juce::dsp::DelayLine expects: under two samples of delay the Lagrange
+    // read takes in the newest slot, which must hold this sample, not one a whole line ago.
     delayLineLeft.pushSample (0, left);
     delayLineRight.pushSample (0, right);
+    const auto delayedLeft = delayLineLeft.popSample (0, next.delayLeft);
+    const auto delayedRight = delayLineRight.popSample (0, next.delayRight);
 
     const auto filteredLeft = lowPass.processSampleRamped (delayedLeft, 0);
     const auto filteredRight = lowPass.processSampleRamped (delayedRight, 1);
 
-    left = juce::jlimit (-2.0f, 2.0f, filteredLeft * gainLeft * distanceGain);
-    right = juce::jlimit (-2.0f, 2.0f, filteredRight * gainRight * distanceGain);
+    left = juce::jlimit (-2.0f, 2.0f, filteredLeft * next.gainLeft * next.distanceGain);
+    right = juce::jlimit (-2.0f, 2.0f, filteredRight * next.gainRight * next.distanceGain);
+}
+
+RoomGeometry::EarValues RoomGeometry::currentEarValues() const noexcept
+{
+    return { delayLeftSmoother.getCurrentValue(), delayRightSmoother.getCurrentValue(), gainLeftSmoother.getCurrentValue(),
+             gainRightSmoother.getCurrentValue(), distanceGainSmoother.getCurrentValue() };
 }

@@ -29,8 +29,8 @@ struct RoomGeometry
     void clearHistory() noexcept;
 
     /** Puts the whole stage at a position at once, without smoothing (clamped to the room),
-        e.g. right after prepare with the position the parameters give. [audio] or [message]
-        while audio is stopped */
+        e.g. right after prepare with the position the parameters give; a glide onto the LFO's
+        path ends there. [audio] or [message] while audio is stopped */
     void placeAt (float x, float y) noexcept;
 
     /** Recomputes the targets of the delays, gains and low-pass for a position; returns at once
@@ -42,14 +42,17 @@ struct RoomGeometry
     void moveTowards (float x, float y) noexcept;
 
     /** Per-sample position update with LFO, on every fourth sample: the position (clamped) is
-        taken at once by all seven smoothers, without a ramp. [audio] */
+        taken at once by all seven smoothers, without a ramp. The first call after moveTowards
+        (the LFO just switched on) makes processSample glide over the smoothing time from the
+        delays and gains it applied last onto the LFO's. [audio] */
     void jumpTo (float x, float y) noexcept;
 
     /** The two position smoothers advance one step and the stage follows them. [audio] */
     void stepPosition() noexcept;
 
-    /** The five output smoothers advance, then delay, low-pass and gains are applied to one
-        stereo sample; the results are clamped to [-2, 2]. [audio] */
+    /** The five output smoothers advance (blended with where the stage was while it glides onto
+        the LFO's path), then delay, low-pass and gains are applied to one stereo sample; the
+        results are clamped to [-2, 2]. [audio] */
     void processSample (float& left, float& right) noexcept;
 
     /** Metres from the normalised Position X (0: +3.9521, 1: -3.9519) and Position Y (1: on the
@@ -77,6 +80,16 @@ struct RoomGeometry
     juce::SmoothedValue<float> distanceGainSmoother;
     SmoothedTptFilter lowPass;
 
+    // The ear delays (samples) and gains processSample works with.
+    struct EarValues
+    {
+        float delayLeft = 0.0f, delayRight = 0.0f, gainLeft = 1.0f, gainRight = 1.0f, distanceGain = 1.0f;
+    };
+    EarValues applied;                      // those of the last sample processed
+    EarValues glideStart;                   // those applied when the LFO took over
+    juce::SmoothedValue<float> lfoGlide { 1.0f };   // 0 to 1 while gliding onto the LFO's path
+    bool followingLfo = false;              // the last position update was jumpTo
+
     std::uint64_t maxDelaySamples = 1000;
     std::atomic<bool> invertedRoom { false };   // mirrors the pan (not the delays); [message] writes it
     float scale = 4.0f;                     // metres
@@ -88,4 +101,5 @@ private:
     void updateTargets (float x, float y) noexcept;
     void setPositionTargets (float x, float y) noexcept;
     float cutoffFor (float y) const noexcept;
+    EarValues currentEarValues() const noexcept;
 };

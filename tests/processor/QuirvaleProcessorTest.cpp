@@ -12,6 +12,33 @@ public:
     juce::Optional<PositionInfo> getPosition() const override { return info; }
     PositionInfo info;
 };
+
+/** A 220 Hz sine of amplitude 0.3 in both channels. */
+juce::AudioBuffer<float> sine220 (int numSamples, double rate)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto value = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
+        buffer.setSample (0, i, value);
+        buffer.setSample (1, i, value);
+    }
+
+    return buffer;
+}
+
+/** The largest change from one sample to the next in either channel over [from, to). */
+float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    float largest = 0.0f;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = juce::jmax (1, from); i < to; ++i)
+            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
+
+    return largest;
+}
 }
 
 //==================================================================================================
@@ -328,6 +355,103 @@ TEST (QuirvaleProcessor, ListenerPositionFollowsTheParameters)
     EXPECT_GT (p->roomGeometry.gainRightSmoother.getTargetValue(), 1.3f);
     EXPECT_LT (p->roomGeometry.gainLeftSmoother.getTargetValue(), 0.05f);
     EXPECT_LT (p->roomGeometry.delayRightSmoother.getTargetValue(), p->roomGeometry.delayLeftSmoother.getTargetValue());
+}
+
+TEST (QuirvaleProcessor, SwitchingTheLfoMidCycleMovesItsTargetsWithoutAStep)
+{
+    // The LFO is switched on, off, and on again where its cycle has it far from the parameters;
+    // the target it moves glides between the two. The signal's own largest step is measured with
+    // the LFO off, before the first switch.
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    using Depth = torvix::TorvixParameterFloat* QuirvaleProcessor::Parameters::*;
+    struct Case { const char* name; Depth depth; float value; };
+    const Case cases[] { { "LFO X", &QuirvaleProcessor::Parameters::lfoX, 1.0f },
+                         { "LFO X", &QuirvaleProcessor::Parameters::lfoX, 0.2f },
+                         { "LFO Morph", &QuirvaleProcessor::Parameters::lfoMorph, 1.0f },
+                         { "LFO Width", &QuirvaleProcessor::Parameters::lfoWidth, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.name << " " << c.value);
+        ProcessorHarness p;
+        p->params.dry->setValue (0.0f);
+        (p->params.*c.depth)->setValue (c.value);
+        p.prepare (2, 2, rate, block);
+
+        auto output = sine220 (240 * block, rate);   // 2.4 s: on at 0.5 s, off at 1.37 s, on at 1.71 s
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += block)
+        {
+            if (start == 50 * block || start == 171 * block)
+                p->params.lfoEnable->setValue (1.0f);
+            if (start == 137 * block)
+                p->params.lfoEnable->setValue (0.0f);
+
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
+            p->processBlock (view, midi);
+        }
+
+        const float own = largestStep (output, 25 * block, 50 * block);
+        EXPECT_LE (largestStep (output, 50 * block, output.getNumSamples()), 2.0f * own) << "own " << own;
+    }
+}
+
+TEST (QuirvaleProcessor, OnceSwitchedOnTheLfoMovesItsTargetsAsIfItHadAlwaysBeenOn)
+{
+    // Two processors at the same playing transport, so their LFOs keep the same phase: one with
+    // the LFO on throughout, one that switches it off for 0.3 s. After the 0.1 s glide back onto
+    // the LFO both place the source, morph and width alike, over the LFO's whole sweep.
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    ProcessorHarness always, later;
+    FixedPlayHead head;
+    head.info.setIsPlaying (true);
+    head.info.setBpm (120.0);
+
+    for (auto* p : { &always, &later })
+    {
+        (*p)->params.lfoX->setValue (1.0f);
+        (*p)->params.lfoY->setValue (0.5f);
+        (*p)->params.lfoMorph->setValue (1.0f);
+        (*p)->params.lfoWidth->setValue (1.0f);
+        (*p)->params.lfoEnable->setValue (1.0f);
+        (*p)->setPlayHead (&head);
+        p->prepare (2, 2, rate, block);
+    }
+
+    auto first = sine220 (200 * block, rate), second = first;   // 2 s
+    juce::MidiBuffer midi;
+    float nearest = 1000.0f, farthest = 0.0f;
+
+    for (int start = 0, index = 0; start < first.getNumSamples(); start += block, ++index)
+    {
+        head.info.setTimeInSeconds (start / rate);
+        if (index == 50 || index == 80)
+            later->params.lfoEnable->setValue (index == 80 ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> a (first.getArrayOfWritePointers(), 2, start, block);
+        juce::AudioBuffer<float> b (second.getArrayOfWritePointers(), 2, start, block);
+        always->processBlock (a, midi);
+        later->processBlock (b, midi);
+
+        if (index >= 92)
+        {
+            nearest = juce::jmin (nearest, later->roomGeometry.applied.delayLeft);
+            farthest = juce::jmax (farthest, later->roomGeometry.applied.delayLeft);
+        }
+    }
+
+    for (auto* p : { &always, &later })
+        (*p)->setPlayHead (nullptr);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 92 * block; i < first.getNumSamples(); ++i)
+            ASSERT_NEAR (second.getSample (channel, i), first.getSample (channel, i), 1.0e-4f) << channel << " " << i;
+
+    EXPECT_LT (nearest, 30.0f);    // samples: close to the left ear
+    EXPECT_GT (farthest, 500.0f);  // at the room's right side
 }
 
 //==================================================================================================

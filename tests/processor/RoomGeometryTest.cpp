@@ -145,3 +145,74 @@ TEST (RoomGeometry, ProcessDelaysAttenuatesAndClamps)
     }
     EXPECT_EQ (maxOut, 2.0f);
 }
+
+TEST (RoomGeometry, ASweepThroughTheEarsStepsNoMoreThanOneInFrontOfThem)
+{
+    // A 220 Hz sine while the source sweeps across the room as the LFO at full depth moves it
+    // (3.95 m either side at 1.5 Hz), updated as with the LFO (at once, every fourth sample) and
+    // as without it (gliding). Through the ears (y = 0) the largest step, relative to the peak,
+    // is that of the same sweep half a metre in front of them.
+    const auto relativeStep = [] (bool lfo, float y)
+    {
+        RoomGeometry room;
+        room.prepare (rate, 256);
+        room.placeAt (0.0f, y);
+        float previousLeft = 0.0f, previousRight = 0.0f, step = 0.0f, peak = 0.0f;
+
+        for (int i = 0; i < 2 * (int) rate; ++i)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * i / rate;
+            const auto x = 3.95f * (float) std::sin (1.5 * phase);
+
+            if (! lfo)
+                room.moveTowards (x, y);
+            else if (i % 4 == 0)
+                room.jumpTo (x, y);
+            else
+                room.stepPosition();
+
+            float left = 0.3f * (float) std::sin (220.0 * phase), right = left;
+            room.processSample (left, right);
+
+            if (i >= 2000)   // past the first samples' way through the delay lines
+            {
+                step = std::max ({ step, std::abs (left - previousLeft), std::abs (right - previousRight) });
+                peak = std::max ({ peak, std::abs (left), std::abs (right) });
+            }
+
+            previousLeft = left;
+            previousRight = right;
+        }
+
+        return step / peak;
+    };
+
+    for (const bool lfo : { true, false })
+    {
+        SCOPED_TRACE (lfo ? "with the LFO" : "without the LFO");
+        EXPECT_LT (relativeStep (lfo, 0.0f), 1.1f * relativeStep (lfo, -0.5f));
+    }
+}
+
+TEST (RoomGeometry, ASourceOnAnEarReachesItAtOnce)
+{
+    // Under two samples of delay the interpolation reads the newest sample: the impulse comes out
+    // at the left ear on its own sample, not a whole delay line later.
+    RoomGeometry room;
+    room.prepare (rate, 256);
+    room.placeAt (-0.09f, 0.0f);
+    ASSERT_LT (room.delayLeftSmoother.getCurrentValue(), 0.01f);
+
+    int peakIndex = -1;
+    float peak = 0.0f;
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        float left = i == 0 ? 1.0f : 0.0f, right = left;
+        room.processSample (left, right);
+        if (std::abs (left) > peak) { peak = std::abs (left); peakIndex = i; }
+    }
+
+    EXPECT_EQ (peakIndex, 0);
+    EXPECT_GT (peak, 0.5f);
+}
