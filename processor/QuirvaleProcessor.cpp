@@ -297,10 +297,19 @@ void QuirvaleProcessor::settleAtParameters()
     mappedY = roomGeometry.mapY (modulatedY);
     roomGeometry.placeAt (mappedX, mappedY);
 
-    // Morph and width start at their parameters; an LFO that is on takes them over from there.
+    // Morph and width start at their parameters. An LFO that is on drives them and the source
+    // from the first block, as it would once settled: nothing glides onto its path.
+    const bool lfoOn = params.lfoEnable->isOn();
+    if (lfoOn)
+        roomGeometry.placeOnLfoPathNext();
     currentMorph = params.morph->value.load();
     currentWidthModulation = params.stereoWidth->value.load();
-    morphHandOver.lfoOn = widthHandOver.lfoOn = false;
+
+    for (auto* handOver : { &morphHandOver, &widthHandOver })
+    {
+        handOver->lfoOn = lfoOn;
+        handOver->share.jumpTo (1.0f);
+    }
 
     preDelay.delay.jumpTo (preDelay.delay.getTargetValue());
     gestureLevel.jumpTo (gestureLevel.getTargetValue());

@@ -79,6 +79,7 @@ void RoomGeometry::placeAt (float x, float y) noexcept
     lowPass.setCutoff (true, cutoffFor (clampedY));
     lfoGlide.setCurrentAndTargetValue (1.0f);
     followingLfo = false;
+    placeOnLfoPath = false;
     applied = currentEarValues();
 }
 
@@ -147,6 +148,7 @@ void RoomGeometry::setPositionTargets (float x, float y) noexcept
 void RoomGeometry::moveTowards (float x, float y) noexcept
 {
     followingLfo = false;
+    placeOnLfoPath = false;
     setPositionTargets (x, y);
     setPosition (clampedX, clampedY);
     stepPosition();
@@ -154,6 +156,13 @@ void RoomGeometry::moveTowards (float x, float y) noexcept
 
 void RoomGeometry::jumpTo (float x, float y) noexcept
 {
+    if (placeOnLfoPath)
+    {
+        placeAt (x, y);
+        followingLfo = true;
+        return;
+    }
+
     setPositionTargets (x, y);
     setPosition (clampedX, clampedY);
 

@@ -47,6 +47,11 @@ struct RoomGeometry
         delays and gains it applied last onto the LFO's. [audio] */
     void jumpTo (float x, float y) noexcept;
 
+    /** After placeAt while the LFO is on and no audio plays: the LFO's first position is taken
+        at once by the whole stage, low-pass included, as placeAt does, and the LFO is followed
+        from there without a glide. [message] while audio is stopped */
+    void placeOnLfoPathNext() noexcept { placeOnLfoPath = true; }
+
     /** The two position smoothers advance one step and the stage follows them. [audio] */
     void stepPosition() noexcept;
 
@@ -89,6 +94,7 @@ struct RoomGeometry
     EarValues glideStart;                   // those applied when the LFO took over
     juce::SmoothedValue<float> lfoGlide { 1.0f };   // 0 to 1 while gliding onto the LFO's path
     bool followingLfo = false;              // the last position update was jumpTo
+    bool placeOnLfoPath = false;            // the next jumpTo places the stage without a glide
 
     std::uint64_t maxDelaySamples = 1000;
     std::atomic<bool> invertedRoom { false };   // mirrors the pan (not the delays); [message] writes it

@@ -249,6 +249,65 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
     }
 }
 
+// A session saved with the LFO on, loaded at rest: the LFO drives the source, morph and width
+// from the first sample where it has them once audio has flowed, with nothing gliding onto its
+// path. The two instances share a playing transport, so their LFOs are at one phase.
+TEST (QuirvaleProcessorLoads, AStateLoadedAtRestWithTheLfoOnFollowsItFromTheFirstSample)
+{
+    FixedPlayHead head;
+    head.info.setIsPlaying (true);
+    head.info.setBpm (120.0);
+    ProcessorHarness settled, rested;
+    const int startAt = 200 * block;   // the impulse comes at about a second of transport time
+
+    const auto play = [&head] (ProcessorHarness& p, juce::AudioBuffer<float> buffer, int firstSample)
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += block)
+        {
+            head.info.setTimeInSeconds ((firstSample + start) / rate);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (block, buffer.getNumSamples() - start));
+            p->processBlock (view, midi);
+        }
+        return buffer;
+    };
+
+    for (auto* p : { &settled, &rested })
+    {
+        for (auto* depth : { (*p)->params.lfoX, (*p)->params.lfoY, (*p)->params.lfoMorph, (*p)->params.lfoWidth })
+            depth->setValue (1.0f);
+        (*p)->params.lfoEnable->setValue (1.0f);
+        (*p)->params.dry->setValue (0.0f);
+        (*p)->setPlayHead (&head);
+        p->prepare (2, 2, rate, block);
+        holdDriftStill (*p);
+    }
+
+    play (settled, silence (startAt), 0);
+    play (rested, silence (startAt / 2), 0);
+
+    juce::MemoryBlock state;
+    rested->getStateInformation (state);
+    rested->hostStopped();
+    rested->setStateInformation (state.getData(), (int) state.getSize());
+
+    auto impulse = silence ((int) rate / 2);
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    const auto expected = play (settled, impulse, startAt);
+    const auto output = play (rested, impulse, startAt);
+
+    for (auto* p : { &settled, &rested })
+        (*p)->setPlayHead (nullptr);
+
+    auto difference = output;
+    for (int channel = 0; channel < 2; ++channel)
+        difference.addFrom (channel, 0, expected, channel, 0, expected.getNumSamples(), -1.0f);
+
+    EXPECT_GT (energyDb (expected), -30.0) << "the reference sounds";
+    EXPECT_LT (energyDb (difference) - energyDb (expected), -40.0) << "differs from the settled output, dB";
+}
+
 // While blocks keep coming, a state load leaves the switch to the audio thread, which fades.
 TEST (QuirvaleProcessorLoads, AStateRestoredWhileAudioFlowsSwitchesWithTheFades)
 {

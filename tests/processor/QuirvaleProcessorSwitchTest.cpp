@@ -14,33 +14,6 @@ constexpr int halfSecond = 22050;
 constexpr int tenthSecond = 4410;
 constexpr float stepAllowance = 1.5f;   // over the reverb's own largest step
 
-/** A 220 Hz sine of 0.3; the right channel lags by `rightLag` radians. */
-juce::AudioBuffer<float> sine (int numSamples, double rightLag = 0.0)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    const double w = juce::MathConstants<double>::twoPi * 220.0 / rate;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        buffer.setSample (0, i, (float) (0.3 * std::sin (w * i)));
-        buffer.setSample (1, i, (float) (0.3 * std::sin (w * i - rightLag)));
-    }
-
-    return buffer;
-}
-
-/** The largest sample-to-sample step of either channel over samples [from, to). */
-float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)
-{
-    float largest = 0.0f;
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = juce::jmax (1, from); i < to; ++i)
-            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
-
-    return largest;
-}
-
 struct Switch
 {
     int at;                                          // sample position
@@ -106,7 +79,7 @@ TEST (QuirvaleProcessorSwitch, EngagingAndReleasingStepNoMoreThanTheReverbItself
             const int engagedAt = oneSecond + offset;
             const int releasedAt = engagedAt + 3 * tenthSecond;
 
-            const auto output = render (sine (releasedAt + tenthSecond), block, { { engagedAt, engage }, { releasedAt, release } });
+            const auto output = render (sine220 (releasedAt + tenthSecond, rate), block, { { engagedAt, engage }, { releasedAt, release } });
             expectNoStepAfter (output, engagedAt, { engagedAt, releasedAt });
         }
     }
@@ -121,7 +94,7 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
         SCOPED_TRACE ("pre-delay " + juce::String (preDelay));
         const int engagedAt = oneSecond, silenceFrom = engagedAt + 2 * tenthSecond, releasedAt = silenceFrom + tenthSecond;
 
-        auto input = sine (releasedAt + oneSecond);
+        auto input = sine220 (releasedAt + oneSecond, rate);
         for (int channel = 0; channel < 2; ++channel)
             input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
 
@@ -142,14 +115,14 @@ TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReve
     for (const int after : { 300, 600 })
     {
         SCOPED_TRACE ("released " + juce::String (after) + " samples into the fade");
-        const auto output = render (sine (engagedAt + oneSecond), 256, { { engagedAt, engage }, { engagedAt + after, release } });
+        const auto output = render (sine220 (engagedAt + oneSecond, rate), 256, { { engagedAt, engage }, { engagedAt + after, release } });
         expectNoStepAfter (output, engagedAt, { engagedAt });
     }
 
     // Fully bypassed, released, and engaged again half-way through the fade back in. The channels
     // are a quarter cycle apart, so that a jump of the input's gain shows whatever the phase.
     constexpr int releasedAt = engagedAt + 2 * tenthSecond;
-    const auto output = render (sine (releasedAt + oneSecond, juce::MathConstants<double>::halfPi), 256,
+    const auto output = render (sine220 (releasedAt + oneSecond, rate, juce::MathConstants<double>::halfPi), 256,
                                 { { engagedAt, engage }, { releasedAt, release }, { releasedAt + 500, engage } });
     expectNoStepAfter (output, engagedAt, { engagedAt, releasedAt });
 }
@@ -164,7 +137,7 @@ TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
         SCOPED_TRACE ("block " + juce::String (block));
         const int onAt = oneSecond + 100, offAt = onAt + halfSecond;
 
-        const auto output = render (sine (offAt + tenthSecond, 1.0), block, { { onAt, midSide (1.0f) }, { offAt, midSide (0.0f) } });
+        const auto output = render (sine220 (offAt + tenthSecond, rate, 1.0), block, { { onAt, midSide (1.0f) }, { offAt, midSide (0.0f) } });
         expectNoStepAfter (output, onAt, { onAt, offAt });
     }
 }

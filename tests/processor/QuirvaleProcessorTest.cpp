@@ -3,44 +3,6 @@
 #include <chrono>
 #include <thread>
 
-namespace
-{
-
-class FixedPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    PositionInfo info;
-};
-
-/** A 220 Hz sine of amplitude 0.3 in both channels. */
-juce::AudioBuffer<float> sine220 (int numSamples, double rate)
-{
-    juce::AudioBuffer<float> buffer (2, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto value = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
-        buffer.setSample (0, i, value);
-        buffer.setSample (1, i, value);
-    }
-
-    return buffer;
-}
-
-/** The largest change from one sample to the next in either channel over [from, to). */
-float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)
-{
-    float largest = 0.0f;
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = juce::jmax (1, from); i < to; ++i)
-            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
-
-    return largest;
-}
-}
-
 //==================================================================================================
 TEST (QuirvaleProcessor, ParametersInHostOrderWithIdsRangesAndDefaults)
 {

@@ -104,6 +104,41 @@ inline juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64
     return buffer;
 }
 
+/** A play head that reports whatever `info` holds. */
+class FixedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+/** A 220 Hz sine of amplitude 0.3; the right channel lags the left by `rightLag` radians. */
+inline juce::AudioBuffer<float> sine220 (int numSamples, double rate, double rightLag = 0.0)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    const double w = juce::MathConstants<double>::twoPi * 220.0 / rate;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, (float) (0.3 * std::sin (w * i)));
+        buffer.setSample (1, i, (float) (0.3 * std::sin (w * i - rightLag)));
+    }
+
+    return buffer;
+}
+
+/** The largest change from one sample to the next in either channel over [from, to). */
+inline float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    float largest = 0.0f;
+
+    for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
+        for (int i = juce::jmax (1, from); i < to; ++i)
+            largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
+
+    return largest;
+}
+
 /** Sets a parameter's normalised value as the host would. */
 inline void setNormalised (juce::AudioProcessorParameter* parameter, float value)
 {
