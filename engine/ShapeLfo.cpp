@@ -86,6 +86,15 @@ void ShapeLfo::syncPhase (double timeSeconds, double offsetRadians) noexcept
     if (! std::isfinite (timeSeconds) || ! std::isfinite (offsetRadians))
         return;
 
+    // The host's time sets the phase at the rate the LFO is set to, so that rate applies from
+    // here: a rate still gliding towards it would leave the phase of each block away from where
+    // the last block ended, a jump at every block.
+    if (rateRamp.isRunning())
+    {
+        rateRamp.jumpTo (rateRamp.getTargetValue());
+        updateIncrement (rateRamp.getCurrentValue());
+    }
+
     const double samples = std::nearbyint (timeSeconds * sampleRate);   // ties to even
     phase = wrapPhase (samples * increment + offsetRadians);
 }

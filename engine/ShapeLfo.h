@@ -43,7 +43,8 @@ public:
     /** [owner] Sets the rate glide time; the rate jumps to its target. */
     void setRampSeconds (double seconds) noexcept;
     /** [owner] Puts the phase where a free-running LFO started at host time 0 would be, plus
-        offsetRadians. Any finite time is accepted. */
+        offsetRadians; a rate glide still running ends at its target. Any finite time is
+        accepted. */
     void syncPhase (double timeSeconds, double offsetRadians) noexcept;
     void setPhase (double radians) noexcept;
     double getPhase() const noexcept               { return phase; }

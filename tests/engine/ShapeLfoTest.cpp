@@ -132,6 +132,34 @@ TEST (ShapeLfo, PhaseSyncStaysInRangeForAnyHostTime)
     EXPECT_LT (lfo.getPhase(), twoPi);
 }
 
+TEST (ShapeLfo, SyncedToAPlayingHostItRunsOnWithoutAJumpAtBlockStarts)
+{
+    // A new LFO glides its rate up from 0.01 Hz; synced at each block to the host's time, it
+    // must still join one block to the next as smoothly as it runs inside a block.
+    constexpr double callRate = 12000.0;
+    constexpr int callsPerBlock = 256;
+    ShapeLfo lfo;
+    lfo.prepare (callRate);
+    lfo.setFrequency (2.0);
+
+    float previous = 0.0f, largestStep = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        lfo.syncPhase (1.5 + block * callsPerBlock / callRate, 0.0);
+
+        for (int i = 0; i < callsPerBlock; ++i)
+        {
+            const float value = lfo.getNextSample();
+            if (block > 0 || i > 0)
+                largestStep = std::max (largestStep, std::abs (value - previous));
+            previous = value;
+        }
+    }
+
+    EXPECT_LT (largestStep, 1.5 * twoPi * 2.0 / callRate);   // a 2 Hz sine's steepest step
+}
+
 TEST (ShapeLfo, RatesAboveTheCallRateKeepThePhaseInRange)
 {
     for (const int shape : { ShapeLfo::triangle, ShapeLfo::randomShape })
