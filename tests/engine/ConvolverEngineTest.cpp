@@ -724,9 +724,9 @@ TEST (ConvolverEngine, AnUnloadDuringARebuildSticks)
         ASSERT_EQ (block.getSample (0, i), (float) i);
 }
 
-// A bypass switch resets the convolvers at whatever point the rebuild cycle is. The cycle goes
-// on: the output never rises above the convolved level (the input, much louder, never passes
-// unconvolved), and the new shaping arrives.
+// A bypass that has faded the reverb out resets the convolvers at whatever point the rebuild
+// cycle is. The cycle goes on: the output never rises above the convolved level (the input, much
+// louder, never passes unconvolved), and the new shaping arrives.
 TEST (ConvolverEngine, AConvolverResetAtEachRebuildStateKeepsTheFadesAndTheNewShape)
 {
     const double rate = 48000.0;
