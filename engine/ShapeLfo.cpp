@@ -81,10 +81,12 @@ void ShapeLfo::setRampSeconds (double seconds) noexcept
     updateIncrement (rateRamp.getCurrentValue());
 }
 
-void ShapeLfo::syncPhase (double timeSeconds, double offsetRadians) noexcept
+bool ShapeLfo::syncPhase (double timeSeconds, double offsetRadians) noexcept
 {
     if (! std::isfinite (timeSeconds) || ! std::isfinite (offsetRadians))
-        return;
+        return false;
+
+    const double runningPhase = phase, runningIncrement = increment;
 
     // The host's time sets the phase at the rate the LFO is set to, so that rate applies from
     // here: a rate still gliding towards it would leave the phase of each block away from where
@@ -97,6 +99,9 @@ void ShapeLfo::syncPhase (double timeSeconds, double offsetRadians) noexcept
 
     const double samples = std::nearbyint (timeSeconds * sampleRate);   // ties to even
     phase = wrapPhase (samples * increment + offsetRadians);
+
+    const double moved = std::abs (std::remainder (phase - runningPhase, twoPi));
+    return moved > 2.0 * juce::jmax (runningIncrement, increment);
 }
 
 void ShapeLfo::setPhase (double radians) noexcept

@@ -44,8 +44,10 @@ public:
     void setRampSeconds (double seconds) noexcept;
     /** [owner] Puts the phase where a free-running LFO started at host time 0 would be, plus
         offsetRadians; a rate glide still running ends at its target. Any finite time is
-        accepted. */
-    void syncPhase (double timeSeconds, double offsetRadians) noexcept;
+        accepted. Returns true when that moved the phase off the path the LFO was running on
+        (by more than two of its steps, which host time rounded to the LFO's calls can differ
+        by), false when the LFO simply runs on or the arguments are not finite. */
+    bool syncPhase (double timeSeconds, double offsetRadians) noexcept;
     void setPhase (double radians) noexcept;
     double getPhase() const noexcept               { return phase; }
     /** [owner] Ends the amplitude ramp at its target, then setPhase. */

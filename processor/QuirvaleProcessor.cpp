@@ -291,6 +291,8 @@ void QuirvaleProcessor::settleAtParameters()
             boolParameter->prepareSmoothing (sampleRate);
     }
 
+    params.midSide->prepareStateSmoothing (sampleRate);
+
     modulatedX = params.positionX->value.load();
     modulatedY = params.positionY->value.load();
     mappedX = roomGeometry.mapX (modulatedX);

@@ -161,6 +161,7 @@ public:
     enum StateLoadFadeRequest { noFadeRequest = 0, muteRequest = 1, fadeInRequest = 2 };
     std::atomic<int> stateLoadFadeRequest { noFadeRequest }; // posted [message], taken [audio]
     std::atomic<int> pendingGesturePicture { -1 };           // entry index from the swap job, -1 none
+    std::atomic<juce::uint32> blocksTurnedAway { 0 };        // blocks that found the gate taken and played dry
     juce::SpinLock gestureEntriesLock;                       // held while a rescan replaces gestureEntries
                                                              // and while a load job reads an entry
     // End of state, presets and gesture files
@@ -215,11 +216,12 @@ public:
     std::atomic<bool> modulationLive { false };
 
     // Morph's or width's hand-over between its parameter and the LFO: when the LFO is switched on
-    // or off, the value glides over 0.1 s from where it was onto its new source. [audio]
+    // or off, or its path moves, the value glides over 0.1 s from where it was onto its new
+    // source. [audio]
     struct LfoHandOver
     {
         LinearRamp share { 1.0f, 0 };   // 0 to 1 over the glide
-        float from = 0.0f;              // the value when the LFO was switched
+        float from = 0.0f;              // the value when the glide started
         bool lfoOn = false;             // the LFO state the present source belongs to
 
         void follow (bool on, float value) noexcept
@@ -228,6 +230,11 @@ public:
                 return;
 
             lfoOn = on;
+            glideFrom (value);
+        }
+
+        void glideFrom (float value) noexcept
+        {
             from = value;
             share.jumpTo (0.0f);
             share.setTarget (1.0f);
@@ -306,6 +313,10 @@ private:
     void reloadAfterIdle();
     void processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void syncLfosToTransport() noexcept;
+    /** The LFOs' phase moved off the path they ran on: the source, morph and width they drive
+        glide onto the new path, as when the LFO is switched on. Nothing happens unless the LFO
+        drove the last block. [audio] */
+    void glideOntoMovedLfoPath() noexcept;
     bool enginesBusy() const noexcept;
     ImpulseResponseSettings environmentSettings() const noexcept;
 
@@ -314,8 +325,8 @@ private:
     void runGestureStage (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void runTilt (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     /** Steps "Mid Side"'s smoother once per sample. Returns its values (0: the stereo feed and
-        decode, 1: mid and side) while it glides, or nullptr when it rests on the parameter's value
-        all block long, for the plain paths. */
+        decode, 1: mid and side) while it glides, or nullptr when it rests on the switch's state
+        (0 or 1, whatever number is stored) all block long, for the plain paths. */
     const float* runMidSideGlide (int numSamples) noexcept;
     void runEngines (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide);
     void runMorph (juce::AudioBuffer<float>& buffer, int numSamples, bool midSide, const float* glide, bool lfoOn) noexcept;
@@ -332,7 +343,6 @@ private:
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
     std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)
     std::atomic<bool> hostHasStopped { false };       // told by the host, cleared by its next block
-    std::atomic<juce::uint32> blocksTurnedAway { 0 }; // blocks that found the gate taken and played dry
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuirvaleProcessor)
 };

@@ -178,10 +178,28 @@ void QuirvaleProcessor::syncLfosToTransport() noexcept
 
     if (playing)
     {
+        // The phase follows the host's time; when that moves it (a loop, the transport starting,
+        // a new rate or phase), what the LFOs drive must not jump with it.
         const double offset = params.lfoPhase->value.load() * juce::MathConstants<double>::twoPi;
-        lfoX.syncPhase (timeSeconds, offset);
-        lfoY.syncPhase (timeSeconds, offset);
+        const bool xMoved = lfoX.syncPhase (timeSeconds, offset);
+        const bool yMoved = lfoY.syncPhase (timeSeconds, offset);
+
+        if (xMoved || yMoved)
+            glideOntoMovedLfoPath();
     }
+}
+
+void QuirvaleProcessor::glideOntoMovedLfoPath() noexcept
+{
+    // The listener stage follows the LFO from its last jumpTo until it is placed or moved by the
+    // parameters, so it tells whether the LFO drove the last block. A stage just placed on the
+    // LFO's path (a load at rest) takes it at once instead.
+    if (! roomGeometry.followingLfo)
+        return;
+
+    roomGeometry.glideOntoLfoPathNext();
+    morphHandOver.glideFrom (currentMorph.load (std::memory_order_relaxed));
+    widthHandOver.glideFrom (currentWidthModulation.load (std::memory_order_relaxed));
 }
 
 void QuirvaleProcessor::processDryOnly (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
@@ -394,13 +412,13 @@ const float* QuirvaleProcessor::runMidSideGlide (int numSamples) noexcept
     auto* blend = midSideBlend.getWritePointer (0);
 
     for (int i = 0; i < numSamples; ++i)
-        blend[i] = params.midSide->getNextSmoothedValue();
+        blend[i] = params.midSide->getNextSmoothedState();
 
     if (numSamples <= 0)
         return nullptr;
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (blend, numSamples);
-    const bool resting = range.isEmpty() && range.getStart() == params.midSide->value.load (std::memory_order_relaxed);
+    const bool resting = range.isEmpty() && range.getStart() == (params.midSide->isOn() ? 1.0f : 0.0f);
     return resting ? nullptr : blend;
 }
 

@@ -43,14 +43,18 @@ struct RoomGeometry
 
     /** Per-sample position update with LFO, on every fourth sample: the position (clamped) is
         taken at once by all seven smoothers, without a ramp. The first call after moveTowards
-        (the LFO just switched on) makes processSample glide over the smoothing time from the
-        delays and gains it applied last onto the LFO's. [audio] */
+        (the LFO just switched on) or glideOntoLfoPathNext makes processSample glide over the
+        smoothing time from the delays and gains it applied last onto the LFO's. [audio] */
     void jumpTo (float x, float y) noexcept;
 
     /** After placeAt while the LFO is on and no audio plays: the LFO's first position is taken
         at once by the whole stage, low-pass included, as placeAt does, and the LFO is followed
         from there without a glide. [message] while audio is stopped */
     void placeOnLfoPathNext() noexcept { placeOnLfoPath = true; }
+
+    /** The LFO's path moved: the next jumpTo glides onto it from the delays and gains applied
+        last, as after moveTowards. [audio] */
+    void glideOntoLfoPathNext() noexcept { followingLfo = false; }
 
     /** The two position smoothers advance one step and the stage follows them. [audio] */
     void stepPosition() noexcept;

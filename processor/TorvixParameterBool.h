@@ -52,6 +52,15 @@ public:
     /** Advances the smoother one sample towards the stored value and returns it. [audio] */
     float getNextSmoothedValue() noexcept { return valueRamp.next (value.load (std::memory_order_relaxed)); }
 
+    /** For a switch that crossfades between two ways of working: the smoother advances one
+        sample towards what the switch means, 1 when on and 0 when off, whatever number is
+        stored, so that a glide always ends where isOn() has the switch. [audio] */
+    float getNextSmoothedState() noexcept { return valueRamp.next (isOn() ? 1.0f : 0.0f); }
+
+    /** prepareSmoothing for a switch smoothed with getNextSmoothedState: the smoother rests on
+        what the switch means. [message] while audio is stopped (preparation) */
+    void prepareStateSmoothing (double sampleRate) noexcept { valueRamp.prepare (sampleRate, isOn() ? 1.0f : 0.0f); }
+
     /** The smoother's value now, without advancing it. [audio] */
     float getSmoothedValue() const noexcept { return valueRamp.current(); }
 

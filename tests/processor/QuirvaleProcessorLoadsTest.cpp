@@ -251,13 +251,13 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestSoundsFromItsFirstSampleAsOnceSe
 
 // A session saved with the LFO on, loaded at rest: the LFO drives the source, morph and width
 // from the first sample where it has them once audio has flowed, with nothing gliding onto its
-// path. The two instances share a playing transport, so their LFOs are at one phase.
+// path, whether the instance had its LFO on before or the state switches it on. The instances
+// share a playing transport, so their LFOs are at one phase.
 TEST (QuirvaleProcessorLoads, AStateLoadedAtRestWithTheLfoOnFollowsItFromTheFirstSample)
 {
     FixedPlayHead head;
     head.info.setIsPlaying (true);
     head.info.setBpm (120.0);
-    ProcessorHarness settled, rested;
     const int startAt = 200 * block;   // the impulse comes at about a second of transport time
 
     const auto play = [&head] (ProcessorHarness& p, juce::AudioBuffer<float> buffer, int firstSample)
@@ -272,40 +272,46 @@ TEST (QuirvaleProcessorLoads, AStateLoadedAtRestWithTheLfoOnFollowsItFromTheFirs
         return buffer;
     };
 
-    for (auto* p : { &settled, &rested })
+    for (const bool lfoOnBefore : { true, false })
     {
-        for (auto* depth : { (*p)->params.lfoX, (*p)->params.lfoY, (*p)->params.lfoMorph, (*p)->params.lfoWidth })
-            depth->setValue (1.0f);
-        (*p)->params.lfoEnable->setValue (1.0f);
-        (*p)->params.dry->setValue (0.0f);
-        (*p)->setPlayHead (&head);
-        p->prepare (2, 2, rate, block);
-        holdDriftStill (*p);
+        SCOPED_TRACE (lfoOnBefore ? "LFO on before the load" : "the load switches the LFO on");
+        ProcessorHarness settled, rested;
+
+        for (auto* p : { &settled, &rested })
+        {
+            for (auto* depth : { (*p)->params.lfoX, (*p)->params.lfoY, (*p)->params.lfoMorph, (*p)->params.lfoWidth })
+                depth->setValue (1.0f);
+            (*p)->params.lfoEnable->setValue (p == &settled || lfoOnBefore ? 1.0f : 0.0f);
+            (*p)->params.dry->setValue (0.0f);
+            (*p)->setPlayHead (&head);
+            p->prepare (2, 2, rate, block);
+            holdDriftStill (*p);
+        }
+
+        play (settled, silence (startAt), 0);
+        play (rested, silence (startAt / 2), 0);
+
+        juce::MemoryBlock state;
+        settled->getStateInformation (state);
+        rested->hostStopped();
+        rested->setStateInformation (state.getData(), (int) state.getSize());
+
+        auto impulse = silence ((int) rate / 2);
+        impulse.setSample (0, 0, 1.0f);
+        impulse.setSample (1, 0, 1.0f);
+        const auto expected = play (settled, impulse, startAt);
+        const auto output = play (rested, impulse, startAt);
+
+        for (auto* p : { &settled, &rested })
+            (*p)->setPlayHead (nullptr);
+
+        auto difference = output;
+        for (int channel = 0; channel < 2; ++channel)
+            difference.addFrom (channel, 0, expected, channel, 0, expected.getNumSamples(), -1.0f);
+
+        EXPECT_GT (energyDb (expected), -30.0) << "the reference sounds";
+        EXPECT_LT (energyDb (difference) - energyDb (expected), -40.0) << "differs from the settled output, dB";
     }
-
-    play (settled, silence (startAt), 0);
-    play (rested, silence (startAt / 2), 0);
-
-    juce::MemoryBlock state;
-    rested->getStateInformation (state);
-    rested->hostStopped();
-    rested->setStateInformation (state.getData(), (int) state.getSize());
-
-    auto impulse = silence ((int) rate / 2);
-    impulse.setSample (0, 0, 1.0f);
-    impulse.setSample (1, 0, 1.0f);
-    const auto expected = play (settled, impulse, startAt);
-    const auto output = play (rested, impulse, startAt);
-
-    for (auto* p : { &settled, &rested })
-        (*p)->setPlayHead (nullptr);
-
-    auto difference = output;
-    for (int channel = 0; channel < 2; ++channel)
-        difference.addFrom (channel, 0, expected, channel, 0, expected.getNumSamples(), -1.0f);
-
-    EXPECT_GT (energyDb (expected), -30.0) << "the reference sounds";
-    EXPECT_LT (energyDb (difference) - energyDb (expected), -40.0) << "differs from the settled output, dB";
 }
 
 // While blocks keep coming, a state load leaves the switch to the audio thread, which fades.
@@ -476,12 +482,16 @@ TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
             }
         });
 
+        const auto turnedAwayBefore = p->blocksTurnedAway.load();
         p->setStateInformation (state.getData(), (int) state.getSize());
         loadReturned = true;
         audio.join();
 
+        // Only a block that found the gate taken by the load reaches the case; a processed block
+        // that the load's dip silences would look dry as well.
+        ASSERT_GT (p->blocksTurnedAway.load() - turnedAwayBefore, 0u) << "no block came during the load";
         ASSERT_FALSE (heard.empty());
-        ASSERT_TRUE (heard.front().dry) << "no block came during the load";
+        ASSERT_TRUE (heard.front().dry) << "the first block after the load began was processed";
         const auto first = std::find_if (heard.begin(), heard.end(), [] (const Heard& h) { return ! h.dry; });
         ASSERT_TRUE (std::none_of (first, heard.end(), [] (const Heard& h) { return h.dry; })) << "a block played dry after the load";
         EXPECT_EQ (p->loadedEnvironment.load(), environment);

@@ -128,16 +128,20 @@ TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReve
 }
 
 // The engines' feed and the decode glide between the stereo signal and its mid and side parts.
+// A stored value between 0 and 1 (a hand-edited state) switches as what it means, on from 0.5.
 TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
 {
     const auto midSide = [] (float value) { return [value] (QuirvaleProcessor& p) { p.params.midSide->setValue (value); }; };
 
-    for (const int block : { 64, 1024 })
+    for (const float on : { 1.0f, 0.5f })
     {
-        SCOPED_TRACE ("block " + juce::String (block));
-        const int onAt = oneSecond + 100, offAt = onAt + halfSecond;
+        for (const int block : { 64, 1024 })
+        {
+            SCOPED_TRACE ("on at " + juce::String (on) + ", block " + juce::String (block));
+            const int onAt = oneSecond + 100, offAt = onAt + halfSecond;
 
-        const auto output = render (sine220 (offAt + tenthSecond, rate, 1.0), block, { { onAt, midSide (1.0f) }, { offAt, midSide (0.0f) } });
-        expectNoStepAfter (output, onAt, { onAt, offAt });
+            const auto output = render (sine220 (offAt + tenthSecond, rate, 1.0), block, { { onAt, midSide (on) }, { offAt, midSide (0.0f) } });
+            expectNoStepAfter (output, onAt, { onAt, offAt });
+        }
     }
 }
