@@ -342,7 +342,7 @@ private:
     // Once the crossfade into bypass ends, the chain rests and its histories are cleared over
     // the silent blocks that follow, one piece (see clearHistoryPiece) per block, so that no
     // block takes the whole clearing's time: the next piece, or historyPieces when all is clear.
-    static constexpr int historyPieces = 7;
+    static constexpr int historyPieces = 1 + 3 * 2;   // the small stages, two convolvers per engine
     int spreadClearingStep = historyPieces;   // [audio]
     std::atomic<bool> resetPending { false };         // a reset that found the gate taken
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
