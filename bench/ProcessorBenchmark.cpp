@@ -2,8 +2,8 @@
 // (1: a host that announces and sends single frames)
 // with the default preset, with the LFOs on and with mid/side on; the time an environment
 // switch takes from the parameter change to the end of its fade-in; a host state load while
-// audio flows, and right after the host stopped or deactivated; and the worst block of a real-time stream with environment switches and ER/Decay
-// rebuilds against the same stream without them.
+// audio flows, and right after the host stopped or deactivated; and the worst block of a real-time stream with bypass engages and releases,
+// environment switches and ER/Decay rebuilds against the same stream without them.
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"
@@ -247,13 +247,17 @@ void BM_StateLoadAfterHostStops (benchmark::State& state)
 
 // Worst block of a real-time stream. Blocks of noise are paced at the block period (a sleep until
 // each block's deadline, as a host's audio callback comes), so the workers that load and rebuild
-// get the wall-clock time they have in a host. With events, the stream automates, as a host does
-// from its audio thread just before the block, every 0.5 s one of: Environment, ER, Environment,
-// Decay (the last one 1 s before the end). Each event must have finished before the next is sent:
-// the output (the wet path only, Dry is 0) must have fallen silent (the fade-out and the load or
-// rebuild) and come back, then 0.15 s more for the fade-in; an event that has not come back within
-// 2 s is abandoned and the stream goes on, so `events_done` below `events` means loads did not
-// complete. The timed span per block is the parameter change and processBlock.
+// get the wall-clock time they have in a host. The stream plays one environment (the third
+// argument). With events, the stream automates, as a host does from its audio thread just before
+// the block, every 0.5 s one of: Bypass on, Bypass off, Environment (to another one), ER,
+// Environment (back), Decay (the last one 1 s before the end), so each bypass comes in the
+// stream's environment. A bypass engage or release takes 0.15 s: its crossfade and what follows
+// (the clearing of the chain's histories after the engage, the reverb building up again after the
+// release). Any other event must have finished before the next is sent: the output (the wet path
+// only, Dry is 0) must have fallen silent (the fade-out and the load or rebuild) and come back,
+// then 0.15 s more for the fade-in; an event that has not come back within 2 s is abandoned and
+// the stream goes on, so `events_done` below `events` means loads did not complete. The timed span
+// per block is the parameter change and processBlock.
 //
 // The stream's thread asks for SCHED_FIFO, as a host's audio thread runs; where that is refused
 // it stays at its priority (`realtime` 0), and preemption by other processes then shows in the
@@ -261,7 +265,8 @@ void BM_StateLoadAfterHostStops (benchmark::State& state)
 //
 // Counters, microseconds of wall time per block: max_us (the worst block), p99_9_us, mean_us,
 // period_us (the block period); max_switch_us and max_rebuild_us (the worst block from an
-// Environment or an ER/Decay change until its sound came back); max_quiet_us (the worst block
+// Environment or an ER/Decay change until its sound came back); max_bypass_us (the worst block in
+// the 0.15 s from a bypass engage or release); max_quiet_us (the worst block
 // with no event in flight or settling, so the stream's own cost and preemption); max_settle_us (the
 // worst block in the 0.15 s after an event's sound came back: its fade-in), settle_cpu_us (the CPU time
 // the stream's thread spent in that block: far below its wall time, the thread was preempted or
@@ -306,6 +311,7 @@ void BM_WorstBlock (benchmark::State& state)
 
     const int block = (int) state.range (0);
     const bool withEvents = state.range (1) != 0;
+    const int environment = (int) state.range (2);
     constexpr double warmUpSeconds = 0.5, streamSeconds = 6.0;
     constexpr double eventSpacing = 0.5, settleAfterEvent = 0.15, abandonAfter = 2.0;
     constexpr double lastEventBefore = streamSeconds - 1.0;   // leaves time for the last to finish
@@ -313,6 +319,7 @@ void BM_WorstBlock (benchmark::State& state)
 
     BenchProcessor bench;
     auto& p = *bench.processor;
+    p.params.environment->setValue ((float) environment / 31.0f);
     bench.prepare (block);
 
     const auto input = noiseBlock (block);
@@ -325,32 +332,45 @@ void BM_WorstBlock (benchmark::State& state)
     std::vector<double> micros;
     micros.reserve ((size_t) streamBlocks);
 
-    // Event schedule: environments visited in an order that always changes the pair.
-    const int environments[] = { 2, 4, 1, 3, 5, 0 };
+    // Event schedule: the environments visited away from the stream's one, in turn.
+    std::vector<int> elsewhere;
+    for (const int other : { 2, 4, 1, 3, 5, 0 })
+        if (other != environment)
+            elsewhere.push_back (other);
     int eventCount = 0, eventsDone = 0, environmentStep = 0, erStep = 0, decayStep = 0;
-    bool eventIsSwitch = false;
-    double worstSwitch = 0.0, worstRebuild = 0.0, worstQuiet = 0.0;
+    enum EventKind { switchEvent, rebuildEvent, bypassEvent };
+    EventKind eventKind = switchEvent;
+    double worstSwitch = 0.0, worstRebuild = 0.0, worstBypass = 0.0, worstQuiet = 0.0;
     double worstSettle = 0.0, worstSettleCpu = 0.0;   // the 0.15 s after an event came back
     int settleOverPeriod = 0, settleBlocks = 0, quietBlocks = 0;
     double settleTotal = 0.0, quietTotal = 0.0;
     const double periodMicros = 1.0e6 * block / rate;
-    enum Progress { none, awaitingSilence, awaitingSound };
+    enum Progress { none, awaitingSilence, awaitingSound, bypassWindow };
     Progress progress = none;
-    double lastEventAt = 0.0, nextEventAt = 0.25, lastEventEndedAt = -1.0;
+    double lastEventAt = 0.0, nextEventAt = 0.25, settleEndsAt = -1.0;
 
     const auto applyNextEvent = [&]
     {
-        eventIsSwitch = eventCount % 2 == 0;
-
-        switch (eventCount % 4)
+        switch (eventCount % 6)
         {
-            case 0: case 2:
-                p.params.environment->setValue ((float) environments[environmentStep++ % 6] / 31.0f);
+            case 0: case 1:
+                eventKind = bypassEvent;
+                p.params.bypass->setValue (eventCount % 6 == 0 ? 0.0f : 1.0f);   // 0 bypasses
                 break;
-            case 1:
+            case 2:
+                eventKind = switchEvent;
+                p.params.environment->setValue ((float) elsewhere[(size_t) environmentStep++ % elsewhere.size()] / 31.0f);
+                break;
+            case 4:
+                eventKind = switchEvent;
+                p.params.environment->setValue ((float) environment / 31.0f);
+                break;
+            case 3:
+                eventKind = rebuildEvent;
                 p.params.er->setValue ((erStep++ % 2) == 0 ? 0.5f : 1.0f);
                 break;
             default:
+                eventKind = rebuildEvent;
                 p.params.decay->setValue ((decayStep++ % 2) == 0 ? 0.6f : 1.0f);
                 break;
         }
@@ -382,10 +402,10 @@ void BM_WorstBlock (benchmark::State& state)
                 micros.push_back (elapsed);
             if (eventDue || progress != none)
             {
-                auto& worst = eventIsSwitch ? worstSwitch : worstRebuild;
+                auto& worst = eventKind == switchEvent ? worstSwitch : eventKind == rebuildEvent ? worstRebuild : worstBypass;
                 worst = std::max (worst, elapsed);
             }
-            else if (b >= 0 && now - lastEventEndedAt >= settleAfterEvent)
+            else if (b >= 0 && now >= settleEndsAt)
             {
                 worstQuiet = std::max (worstQuiet, elapsed);
                 quietTotal += elapsed;
@@ -405,9 +425,19 @@ void BM_WorstBlock (benchmark::State& state)
 
             if (eventDue)
             {
-                progress = awaitingSilence;
+                progress = eventKind == bypassEvent ? bypassWindow : awaitingSilence;
                 lastEventAt = now;
                 nextEventAt = now + eventSpacing;
+            }
+            else if (progress == bypassWindow)
+            {
+                // The window is the bypass's own settle: the stream is quiet right after it.
+                if (now - lastEventAt >= settleAfterEvent)
+                {
+                    progress = none;
+                    ++eventsDone;
+                    settleEndsAt = now;
+                }
             }
             else if (progress != none)
             {
@@ -421,13 +451,13 @@ void BM_WorstBlock (benchmark::State& state)
                 {
                     progress = none;
                     ++eventsDone;
-                    lastEventEndedAt = now;
-                    nextEventAt = juce::jmax (nextEventAt, now + settleAfterEvent);
+                    settleEndsAt = now + settleAfterEvent;
+                    nextEventAt = juce::jmax (nextEventAt, settleEndsAt);
                 }
                 else if (now - lastEventAt > abandonAfter)
                 {
                     progress = none;
-                    lastEventEndedAt = now;
+                    settleEndsAt = now + settleAfterEvent;
                 }
             }
 
@@ -454,6 +484,7 @@ void BM_WorstBlock (benchmark::State& state)
     state.counters["period_us"] = periodMicros;
     state.counters["max_switch_us"] = worstSwitch;
     state.counters["max_rebuild_us"] = worstRebuild;
+    state.counters["max_bypass_us"] = worstBypass;
     state.counters["max_quiet_us"] = worstQuiet;
     state.counters["max_settle_us"] = worstSettle;
     state.counters["settle_cpu_us"] = worstSettleCpu;
@@ -473,8 +504,10 @@ BENCHMARK (BM_EnvironmentSwitch)->Unit (benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK (BM_StateLoadWhileAudioFlows)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
 // Argument: 0 the host stopped processing, 1 it deactivated.
 BENCHMARK (BM_StateLoadAfterHostStops)->ArgName ("deactivate")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (10);
-// Arguments: block size, events (0: the same stream without switches or rebuilds).
-BENCHMARK (BM_WorstBlock)->ArgNames ({ "block", "events" })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 256, 0 })->Args ({ 256, 1 })
+// Arguments: block size, events (0: the same stream without bypasses, switches or rebuilds), the
+// stream's environment.
+BENCHMARK (BM_WorstBlock)->ArgNames ({ "block", "events", "environment" })
+    ->Args ({ 64, 0, 0 })->Args ({ 64, 1, 0 })->Args ({ 64, 1, 5 })->Args ({ 256, 0, 0 })->Args ({ 256, 1, 0 })->Args ({ 256, 1, 5 })
     ->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 
 BENCHMARK_MAIN();

@@ -107,4 +107,13 @@ void Convolver::waitForBackgroundProcessing()
     jobOut = false;
 }
 
+bool Convolver::finishBackgroundProcessingIfDone() noexcept
+{
+    if (jobOut && ! backgroundDone.tryWait())
+        return false;
+
+    jobOut = false;
+    return true;
+}
+
 } // namespace torvix

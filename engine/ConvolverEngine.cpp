@@ -748,14 +748,25 @@ void ConvolverEngine::takeUnloadedSettings()
 
 void ConvolverEngine::resetConvolvers() noexcept
 {
+    resetConvolver (0, true);
+    resetConvolver (1, true);
+}
+
+bool ConvolverEngine::resetConvolver (int channel, bool waitForFarTail) noexcept
+{
     // While a rebuild replaces the convolvers (`ready` clear, the worker running) there is no
     // history to clear: the new ones start empty. The rebuild cycle goes on where it is, so
     // its fades keep the output at or below the convolved level and the new shape arrives.
-    if (ready.load (std::memory_order_acquire) && ! worker.isWorking())
-    {
-        convolverLeft->reset();
-        convolverRight->reset();
-    }
+    if (! ready.load (std::memory_order_acquire) || worker.isWorking())
+        return true;
+
+    auto& convolver = channel == 0 ? *convolverLeft : *convolverRight;
+
+    if (! waitForFarTail)
+        return convolver.tryReset();
+
+    convolver.reset();
+    return true;
 }
 
 //==============================================================================

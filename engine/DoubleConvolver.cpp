@@ -138,11 +138,24 @@ void DoubleConvolver::process (const float* input, float* output, int length) no
 
 void DoubleConvolver::reset() noexcept
 {
-    const bool wasReady = ready.load();
-    ready = false;
-
     // The far-tail job reads and writes the stage and buffers cleared below.
     waitForBackgroundProcessing();
+    clearHistory();
+}
+
+bool DoubleConvolver::tryReset() noexcept
+{
+    if (! finishBackgroundProcessingIfDone())
+        return false;
+
+    clearHistory();
+    return true;
+}
+
+void DoubleConvolver::clearHistory() noexcept
+{
+    const bool wasReady = ready.load();
+    ready = false;
 
     headStage.reset();
     nearTailStage.reset();
@@ -185,6 +198,11 @@ void DoubleConvolver::startBackgroundProcessing()
 }
 
 void DoubleConvolver::waitForBackgroundProcessing() {}
+
+bool DoubleConvolver::finishBackgroundProcessingIfDone() noexcept
+{
+    return true;
+}
 
 void DoubleConvolver::runFarTailJob() noexcept
 {

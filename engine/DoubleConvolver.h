@@ -1,14 +1,15 @@
 // torvix::DoubleConvolver: zero-latency convolution with a long impulse response at a short block
 // size, split over three uniformly partitioned stages: a head stage (block H) for IR samples
 // [0, T), a near-tail stage (block H) for [T, 2T) and a far-tail stage (block T) for the rest.
-// The far-tail job (one long block every T samples) goes through two virtual hooks; this base
-// runs it inline, torvix::Convolver on its own background thread.
+// The far-tail job (one long block every T samples) goes through virtual hooks; this base runs it
+// inline, torvix::Convolver on its own background thread.
 //
 // Threads: init() and clear() run on a setup thread (loader or worker; the audio thread when the
-// owner loads there); process() and reset() on the audio thread, allocating nothing. The far-tail
-// data (farTailStage, backgroundInput, farTailOutput, farTailJobsLeftOut) belongs to whoever runs
-// the job between startBackgroundProcessing() and the return of waitForBackgroundProcessing(), and
-// to the audio thread otherwise. `ready` is atomic: the engine reads it on the audio thread while a
+// owner loads there); process(), reset() and tryReset() on the audio thread, allocating nothing.
+// The far-tail data (farTailStage, backgroundInput, farTailOutput, farTailJobsLeftOut) belongs to
+// whoever runs the job between startBackgroundProcessing() and the return of
+// waitForBackgroundProcessing() (or a true finishBackgroundProcessingIfDone()), and to the audio
+// thread otherwise. `ready` is atomic: the engine reads it on the audio thread while a
 // loader may write it.
 #pragma once
 
@@ -42,6 +43,10 @@ public:
     /** [audio] Forgets all past input, keeps the IR. Waits for a running far-tail job first. */
     void reset() noexcept;
 
+    /** [audio] reset() without the wait: while a far-tail job handed over still runs, returns
+        false and leaves everything as it is. */
+    bool tryReset() noexcept;
+
     /** [setup] Releases stages and buffers; not ready afterwards. */
     void clear();
     /** [setup] Clears the three stages only. */
@@ -61,6 +66,9 @@ protected:
     virtual void startBackgroundProcessing();
     /** [audio] Returns when the last job handed over has finished; the base does nothing. */
     virtual void waitForBackgroundProcessing();
+    /** [audio] waitForBackgroundProcessing() without the wait: false while the last job handed
+        over still runs; the base runs jobs inline, so true. */
+    virtual bool finishBackgroundProcessingIfDone() noexcept;
 
     /** [job owner] The far-tail job: farTailStage.process (backgroundInput -> farTailOutput,
         T samples). Virtual so that a test can slow it down. */
@@ -71,6 +79,8 @@ protected:
     void leaveOutFarTailJob() noexcept;
 
 private:
+    void clearHistory() noexcept;   // reset()'s work once no far-tail job runs
+
     int irLength = 0;         // IR length after trimming
     int headBlockSize = 0;    // H
     int tailBlockSize = 0;    // T

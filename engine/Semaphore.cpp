@@ -29,4 +29,13 @@ void Semaphore::wait() noexcept
     {
     }
 }
+
+bool Semaphore::tryWait() noexcept
+{
+    int result;
+    while ((result = sem_trywait (&semaphore)) != 0 && errno == EINTR)
+    {
+    }
+    return result == 0;
+}
 } // namespace torvix

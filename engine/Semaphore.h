@@ -4,7 +4,7 @@
 // lock a mutex, which a waiter preempted while entering or leaving its wait holds against the
 // audio thread. std::counting_semaphore is C++20, so this wraps POSIX sem_t.
 //
-// Threads: post() on any thread; wait() on the thread that waits for work (or, where the design
+// Threads: post() on any thread; wait() and tryWait() on the thread that waits for work (or, where the design
 // says so, on the audio thread waiting for work it handed over). Construct and destroy while no
 // thread posts or waits.
 #pragma once
@@ -26,6 +26,9 @@ public:
 
     /** Waits until the count is above zero, then takes one from it. */
     void wait() noexcept;
+
+    /** Takes one from the count if it is above zero; never waits. True when it took one. */
+    bool tryWait() noexcept;
 
 private:
     sem_t semaphore;

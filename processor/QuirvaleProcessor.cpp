@@ -346,21 +346,40 @@ void QuirvaleProcessor::resetHistories() noexcept
 
 void QuirvaleProcessor::clearAudioHistories() noexcept
 {
-    if (auto* oversampler = oversamplers[selectedOversampler])
-        oversampler->reset();
+    for (int piece = 0; piece < historyPieces; ++piece)
+        clearHistoryPiece (piece, true);
 
-    gestureCompressor.reset();
+    spreadClearingStep = historyPieces;
+}
 
-    preDelay.clear();
-    roomGeometry.clearHistory();
-    tiltLowShelf.resetAndUpdate();
-    tiltHighShelf.resetAndUpdate();
+bool QuirvaleProcessor::clearHistoryPiece (int piece, bool waitForFarTail) noexcept
+{
+    if (piece == 0)
+    {
+        if (auto* oversampler = oversamplers[selectedOversampler])
+            oversampler->reset();
+
+        gestureCompressor.reset();
+
+        preDelay.clear();
+        roomGeometry.clearHistory();
+        tiltLowShelf.resetAndUpdate();
+        tiltHighShelf.resetAndUpdate();
+        return true;
+    }
 
     // An engine in the middle of a rebuild keeps its cycle: live convolvers are cleared, and
     // those a worker is building start clean.
-    for (auto* engine : { &engineA, &engineB, &gestureLoader.engine })
-        if (engine->isLoaded())
-            engine->resetConvolvers();
+    torvix::ConvolverEngine* const engines[] { &engineA, &engineB, &gestureLoader.engine };
+    auto& engine = *engines[(piece - 1) / 2];
+
+    return ! engine.isLoaded() || engine.resetConvolver ((piece - 1) % 2, waitForFarTail);
+}
+
+void QuirvaleProcessor::finishSpreadClearing() noexcept
+{
+    for (; spreadClearingStep < historyPieces; ++spreadClearingStep)
+        clearHistoryPiece (spreadClearingStep, true);
 }
 
 //==================================================================================================

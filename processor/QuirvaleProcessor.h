@@ -11,8 +11,11 @@
 // Every worker (the two loaders, each engine's rebuild worker and far-tail threads) is started at
 // construction and waits for work. The audio thread posts to them and, in real time, waits only
 // for a far-tail job it handed over a tail block earlier (and for the loads it makes itself with
-// "LoadIRinAudioThread"); offline it also waits for loads and rebuilds. For a worker that cannot
-// be started see FailedThreadStart.h.
+// "LoadIRinAudioThread"); offline it also waits for loads and rebuilds. Once the bypass has faded
+// the reverb out, the chain's histories are cleared piece by piece over the silent blocks that
+// follow, a convolver whose far-tail job still runs left for a later block; a release that comes
+// before that is done finishes it at once, waiting for such a job only then. For a worker that
+// cannot be started see FailedThreadStart.h.
 // The audio path takes no lock. The watchdog, the idle reload and a state load into a resting
 // instance touch DSP and engine state only while they hold `audioGate`, an atomic that
 // processBlock and reset also take: each side only tries it. The message thread skips its work
@@ -70,8 +73,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override; // [message]
     void releaseResources() override {}
     /** Clears every piece of the chain's audio history (delay lines, filters, convolvers, the
-        compressor), so nothing that came in before reaches the output afterwards. While the
-        message thread holds the engines, the next block does it instead. [audio] [message] */
+        compressor) at once, so nothing that came in before reaches the output afterwards; this
+        also completes a clearing that a bypass has spread over its blocks. While the message
+        thread holds the engines, the next block does it instead. [audio] [message] */
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;           // [audio]
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {} // [audio]
@@ -294,9 +298,16 @@ private:
     enum GateOwner { gateFree = 0, gateAudio = 1, gateMessageThread = 2 };
 
     void resetHistories() noexcept;                // reset()'s work, holding the gate
-    /** Clears the chain's audio histories (reset() without restarting the environment switch's
-        fade-in). [audio] holding the gate */
+    /** Clears the chain's audio histories at once (reset() without restarting the environment
+        switch's fade-in); a clearing spread over the bypass is then done. [audio] holding the gate */
     void clearAudioHistories() noexcept;
+    /** Clears one piece of the chain's histories: 0 the stages before and after the engines, then
+        each engine's left and right convolver. Without waitForFarTail, a convolver whose far-tail
+        job still runs is left as it is and false returned. [audio] */
+    bool clearHistoryPiece (int piece, bool waitForFarTail) noexcept;
+    /** Before the chain runs again: clears at once what the spread clearing has left, waiting for
+        a far-tail job if it must. [audio] */
+    void finishSpreadClearing() noexcept;
     bool audioRests() const;                       // no block comes, decided from the blocks themselves
     double blockPeriodMs() const noexcept;         // of the announced maximum block at the prepared rate
     /** Puts every ramp that follows the parameters (the parameters' smoothers, the listener
@@ -339,6 +350,11 @@ private:
     std::atomic<float> preDelaySeconds { 0.0f };
 
     std::atomic<int> audioGate { gateFree };
+    // Once the crossfade into bypass ends, the chain rests and its histories are cleared over
+    // the silent blocks that follow, one piece (see clearHistoryPiece) per block, so that no
+    // block takes the whole clearing's time: the next piece, or historyPieces when all is clear.
+    static constexpr int historyPieces = 1 + 3 * 2;   // the small stages, two convolvers per engine
+    int spreadClearingStep = historyPieces;   // [audio]
     std::atomic<bool> resetPending { false };         // a reset that found the gate taken
     std::atomic<juce::uint32> blocksProcessed { 0 };  // blocks that reached the chain
     std::atomic<double> lastBlockMs { 0.0 };          // when the last one did (ms counter)

@@ -304,8 +304,16 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
 
         if (! dryBuffer.hasBeenCleared())
             dryBuffer.clear();
+
+        // One piece of the clearing per silent block; a convolver whose far-tail job still runs
+        // is tried again at the next one (the chain rests, so the job ends meanwhile).
+        if (spreadClearingStep < historyPieces && clearHistoryPiece (spreadClearingStep, false))
+            ++spreadClearingStep;
         return;
     }
+
+    // A release that came before the clearing was done: the chain starts from silence all the same.
+    finishSpreadClearing();
 
     for (auto* work : { &buffer, &dryBuffer, &engineBufferA, &engineBufferB, &gestureBuffer, &lfoXBuffer, &lfoYBuffer, &midSideBlend })
         work->setNotClear();
@@ -353,9 +361,10 @@ void QuirvaleProcessor::processStereoBlock (juce::AudioBuffer<float>& buffer, in
     applyBypassCrossfade (buffer, dryBuffer, n);
 
     // The crossfade has faded the reverb out, and the chain rests until the bypass is released:
-    // what it still holds of the input is dropped now, so a release starts from silence.
+    // what it still holds of the input is dropped over the blocks that follow, so a release
+    // starts from silence.
     if (bypassFinished)
-        clearAudioHistories();
+        spreadClearingStep = 0;
 }
 
 //==================================================================================================

@@ -254,6 +254,59 @@ TEST (Convolver, ResetWaitsForRunningTailJobAndMatchesFreshConvolver)
     }
 }
 
+// tryReset never waits: while the far-tail job it handed over is held, it returns at once and
+// leaves the convolver as it is (the job's input included); once the job has ended it clears the
+// convolver as reset() does.
+TEST (Convolver, TryResetLeavesAConvolverWhoseTailJobRunsAndClearsItOnceTheJobEnded)
+{
+    const int H = 64, T = 256;
+    const auto h = decayingNoise (6 * T, 71);
+    const auto x = whiteNoise (40 * T, 72);
+
+    torvix::ConvolverBackgroundThread thread;
+    ASSERT_TRUE (thread.isStarted());
+    GatedTailConvolver gated (thread);
+    DoubleConvolver reference;
+    ASSERT_TRUE (gated.init (H, T, h.data(), static_cast<int> (h.size())));
+    ASSERT_TRUE (reference.init (H, T, h.data(), static_cast<int> (h.size())));
+
+    std::size_t block = 0;
+    auto processAndCompare = [&] (std::size_t blocks)
+    {
+        std::vector<float> expected (H), actual (H);
+        for (const auto end = block + blocks; block < end; ++block)
+        {
+            gated.process (x.data() + block * H, actual.data(), H);
+            reference.process (x.data() + block * H, expected.data(), H);
+            for (int i = 0; i < H; ++i)
+                ASSERT_NEAR (actual[static_cast<std::size_t> (i)], expected[static_cast<std::size_t> (i)], 1e-5f)
+                    << "block " << block << " sample " << i;
+        }
+    };
+
+    // A whole tail block hands the first job over; the gate holds it.
+    gated.gateOpen = false;
+    processAndCompare (T / H);
+    ASSERT_TRUE (eventually ([&] { return gated.jobHeld.load(); }));
+
+    // The gate opens from another thread later: a tryReset that waited would return only then.
+    std::thread opener ([&]
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        gated.gateOpen = true;
+    });
+    EXPECT_FALSE (gated.tryReset());
+    EXPECT_FALSE (gated.gateOpen.load()) << "tryReset waited for the job";
+    opener.join();
+
+    // Nothing was cleared: the held job's far tail is heard as if no reset had been tried.
+    processAndCompare (3 * T / H);
+
+    ASSERT_TRUE (eventually ([&] { return gated.tryReset(); }));
+    reference.reset();
+    processAndCompare (x.size() / H - block);
+}
+
 TEST (Convolver, StartsItsThreadAndRoundsBlockSizesUp)
 {
     Convolver convolver;

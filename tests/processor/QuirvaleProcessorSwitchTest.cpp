@@ -86,23 +86,33 @@ TEST (QuirvaleProcessorSwitch, EngagingAndReleasingStepNoMoreThanTheReverbItself
 }
 
 // The reverb the bypass faded out never returns: not from the engines, nor from the pre-delay
-// line, which holds up to half a second of input.
+// line, which holds up to half a second of input. Also when the release comes while the chain's
+// histories are still being cleared, one piece per block after the fade.
 TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
 {
+    // In blocks of 256 the 25 ms fade ends in the fifth block from the engage, the sixth finds it
+    // complete, and the chain rests from the seventh on. The input it takes in before then is the
+    // reverb's; from then on the input is silent, so all that a release may bring is old reverb.
+    constexpr int block = 256, restsFrom = 6 * block;
+
     for (const float preDelay : { 0.0f, 1.0f })
     {
-        SCOPED_TRACE ("pre-delay " + juce::String (preDelay));
-        const int engagedAt = oneSecond, silenceFrom = engagedAt + 2 * tenthSecond, releasedAt = silenceFrom + tenthSecond;
+        // Released in the first resting block, two blocks later, and long after the clearing.
+        for (const int releasedAfter : { restsFrom, restsFrom + 2 * block, 3 * tenthSecond })
+        {
+            SCOPED_TRACE ("pre-delay " + juce::String (preDelay) + ", released " + juce::String (releasedAfter) + " samples after the engage");
+            const int engagedAt = oneSecond, silenceFrom = engagedAt + restsFrom, releasedAt = engagedAt + releasedAfter;
 
-        auto input = sine220 (releasedAt + oneSecond, rate);
-        for (int channel = 0; channel < 2; ++channel)
-            input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
+            auto input = sine220 (releasedAt + oneSecond, rate);
+            for (int channel = 0; channel < 2; ++channel)
+                input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
 
-        const auto output = render (input, 256, { { engagedAt, engage }, { releasedAt, release } },
-                                    [preDelay] (QuirvaleProcessor& p) { p.params.preDelay->setValue (preDelay); });
+            const auto output = render (input, block, { { engagedAt, engage }, { releasedAt, release } },
+                                        [preDelay] (QuirvaleProcessor& p) { p.params.preDelay->setValue (preDelay); });
 
-        EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
-        EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
+            EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
+            EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
+        }
     }
 }
 
