@@ -1,5 +1,5 @@
 // An LFO synced to a playing host takes its phase from the host's time. When that phase jumps (a
-// loop, the transport starting, a new rate or phase, the sync switched), what the LFO drives
+// loop, the transport starting, a new rate, phase or tempo, the sync switched), what the LFO drives
 // (source position, morph, width) must glide onto the new path instead of stepping the output,
 // and then follow the host's time exactly. A 220 Hz sine runs through the reverb with Dry at 0.
 #include "QuirvaleProcessorTestSupport.h"
@@ -23,6 +23,7 @@ struct Transport
 {
     bool playing = true;
     double shift = 0.0;
+    double bpm = 120.0;
 };
 
 /** An event changes the processor or the transport just before the block at eventAt. */
@@ -41,6 +42,7 @@ const Event events[] {
       [] (QuirvaleProcessor&, Transport& t) { t.playing = true; t.shift = -eventAt / rate; }, true },
     { "rate", {}, [] (QuirvaleProcessor& p, Transport&) { p.params.lfoXRate->setValue (0.62f); p.params.lfoYRate->setValue (0.62f); }, true },
     { "phase", {}, [] (QuirvaleProcessor& p, Transport&) { p.params.lfoPhase->setValue (0.4f); }, true },
+    { "tempo", {}, [] (QuirvaleProcessor&, Transport& t) { t.bpm = 132.0; }, true },
     { "sync off", {}, [] (QuirvaleProcessor& p, Transport&) { p.params.lfoSync->setValue (0.0f); }, false },
     { "sync on",
       [] (QuirvaleProcessor& p, Transport&) { p.params.lfoSync->setValue (0.0f); },
@@ -57,7 +59,6 @@ juce::AudioBuffer<float> render (const Event& event, LfoDepth depth, float value
     ProcessorHarness p;
     FixedPlayHead head;
     Transport transport;
-    head.info.setBpm (120.0);
 
     p->params.dry->setValue (0.0f);
     p->params.lfoXRate->setValue (0.5f);
@@ -83,6 +84,7 @@ juce::AudioBuffer<float> render (const Event& event, LfoDepth depth, float value
 
         const int end = juce::jmin (start + block, start < eventAt ? eventAt : length);
         head.info.setIsPlaying (transport.playing);
+        head.info.setBpm (transport.bpm);
         head.info.setTimeInSeconds (transport.playing ? start / rate + transport.shift : 0.0);
 
         juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, end - start);
