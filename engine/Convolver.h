@@ -4,13 +4,14 @@
 // made on its own, one it creates itself. The audio thread hands a job over once per tail block
 // (it claims the thread's job slot, an atomic, and posts the thread's semaphore: no lock) and,
 // one tail block later, waits without a time-out on `backgroundDone`, which the thread posts when
-// the job has ended, before it reuses the job's data; tryReset() only looks whether it is posted. If the shared thread holds another
-// convolver's job, the job runs inline on the caller. A thread that could not be started: see
-// FailedThreadStart.h.
+// the job has ended, before it reuses the job's data; tryReset() only looks whether it is posted.
+// If the shared thread holds another convolver's job, the job runs inline on the caller. A thread
+// that could not be started: see FailedThreadStart.h.
 //
 // Threads: construct and destroy on a setup thread (never while process() runs); process(),
-// reset() and tryReset() on the audio thread; the background thread only runs far-tail jobs. A shared thread is
-// created and started by its owner off the audio thread, so building convolvers starts no thread.
+// reset() and tryReset() on the audio thread; the background thread only runs far-tail jobs. A
+// shared thread is created and started by its owner off the audio thread, so building convolvers
+// starts no thread.
 #pragma once
 
 #include "DoubleConvolver.h"

@@ -746,12 +746,6 @@ void ConvolverEngine::takeUnloadedSettings()
         setSettings (unloadedSettings, false);   // clears the flag
 }
 
-void ConvolverEngine::resetConvolvers() noexcept
-{
-    resetConvolver (0, true);
-    resetConvolver (1, true);
-}
-
 bool ConvolverEngine::resetConvolver (int channel, bool waitForFarTail) noexcept
 {
     // While a rebuild replaces the convolvers (`ready` clear, the worker running) there is no

@@ -8,8 +8,7 @@
 // thread "ConvolverEngineParameters" behind a 25 ms fade-out and fade-in driven by process().
 //
 // Threads:
-//   - process(), setSettings(), markUnloaded(), resetConvolvers(), resetConvolver() run on the
-//     audio thread.
+//   - process(), setSettings(), markUnloaded(), resetConvolver() run on the audio thread.
 //   - the loads and cancelLoading() run on a loader thread (or the audio thread when the host
 //     product loads there); the preparation job on the loading thread or the worker.
 //   - construction and destruction on the main thread, after the audio side stopped calling
@@ -149,14 +148,11 @@ public:
         contributes silence instead of passing the input through. */
     void processWithMix (juce::AudioBuffer<float>& buffer, int numSamples, LinearRamp& mix);
 
-    /** [audio] Clears the convolvers' histories (when they are not being rebuilt), waiting for a
-        far-tail job that still runs; the rebuild cycle goes on in the state it is in. */
-    void resetConvolvers() noexcept;
-
-    /** [audio] resetConvolvers() for one channel's convolver (0 left, 1 right). With
-        waitForFarTail false it never waits: a far-tail job of that convolver still running leaves
-        it untouched and returns false, to be tried again later. True once cleared, or when there
-        is nothing to clear. */
+    /** [audio] Clears the history of one channel's convolver (0 left, 1 right) when it is not
+        being rebuilt; the rebuild cycle goes on in the state it is in. With waitForFarTail it
+        first waits for a far-tail job that still runs; without, such a job leaves the convolver
+        untouched and returns false, to be tried again later. True once cleared, or when there is
+        nothing to clear. */
     bool resetConvolver (int channel, bool waitForFarTail) noexcept;
 
     //==============================================================================

@@ -4,9 +4,9 @@
 // lock a mutex, which a waiter preempted while entering or leaving its wait holds against the
 // audio thread. std::counting_semaphore is C++20, so this wraps POSIX sem_t.
 //
-// Threads: post() on any thread; wait() and tryWait() on the thread that waits for work (or, where the design
-// says so, on the audio thread waiting for work it handed over). Construct and destroy while no
-// thread posts or waits.
+// Threads: post() on any thread; wait() and tryWait() on the thread that waits for work (or, where
+// the design says so, on the audio thread waiting for work it handed over). Construct and destroy
+// while no thread posts or waits.
 #pragma once
 
 #include <juce_core/juce_core.h>

@@ -147,7 +147,7 @@ void QuirvaleProcessor::updateDspFromParameters()
 
     gestureCompressor.amountTarget = clamp01 (params.gestureCompressor->value.load());
     gestureLoader.requestedIndex = requestedGesture();
-    gestureLevel.setTarget ((params.gestureEnable->isOn() ? 1.0f : 0.0f) * clamp01 (params.gestureMix->value.load()));
+    gestureLevel.setTarget (params.gestureEnable->onOffValue() * clamp01 (params.gestureMix->value.load()));
 
     setBypassed (params.bypass->value.load() < 0.5f);
 }
@@ -179,7 +179,7 @@ void QuirvaleProcessor::syncLfosToTransport() noexcept
     if (playing)
     {
         // The phase follows the host's time; when that moves it (a loop, the transport starting,
-        // a new rate or phase), what the LFOs drive must not jump with it.
+        // a new rate, phase or tempo), what the LFOs drive must not jump with it.
         const double offset = params.lfoPhase->value.load() * juce::MathConstants<double>::twoPi;
         const bool xMoved = lfoX.syncPhase (timeSeconds, offset);
         const bool yMoved = lfoY.syncPhase (timeSeconds, offset);
@@ -427,7 +427,7 @@ const float* QuirvaleProcessor::runMidSideGlide (int numSamples) noexcept
         return nullptr;
 
     const auto range = juce::FloatVectorOperations::findMinAndMax (blend, numSamples);
-    const bool resting = range.isEmpty() && range.getStart() == (params.midSide->isOn() ? 1.0f : 0.0f);
+    const bool resting = range.isEmpty() && range.getStart() == params.midSide->onOffValue();
     return resting ? nullptr : blend;
 }
 

@@ -45,6 +45,9 @@ public:
     /** On when the stored value is 0.5 or more. [any] */
     bool isOn() const noexcept { return value.load() >= 0.5f; }
 
+    /** What the switch means as a number: 1 when on, 0 when off, whatever number is stored. [any] */
+    float onOffValue() const noexcept { return isOn() ? 1.0f : 0.0f; }
+
     /** Sets the smoothing time to 0.01 s at the new rate and puts the smoother at the stored
         value. [message] while audio is stopped (preparation) */
     void prepareSmoothing (double sampleRate) noexcept { valueRamp.prepare (sampleRate, value.load()); }
@@ -55,11 +58,11 @@ public:
     /** For a switch that crossfades between two ways of working: the smoother advances one
         sample towards what the switch means, 1 when on and 0 when off, whatever number is
         stored, so that a glide always ends where isOn() has the switch. [audio] */
-    float getNextSmoothedState() noexcept { return valueRamp.next (isOn() ? 1.0f : 0.0f); }
+    float getNextSmoothedState() noexcept { return valueRamp.next (onOffValue()); }
 
     /** prepareSmoothing for a switch smoothed with getNextSmoothedState: the smoother rests on
         what the switch means. [message] while audio is stopped (preparation) */
-    void prepareStateSmoothing (double sampleRate) noexcept { valueRamp.prepare (sampleRate, isOn() ? 1.0f : 0.0f); }
+    void prepareStateSmoothing (double sampleRate) noexcept { valueRamp.prepare (sampleRate, onOffValue()); }
 
     /** The smoother's value now, without advancing it. [audio] */
     float getSmoothedValue() const noexcept { return valueRamp.current(); }

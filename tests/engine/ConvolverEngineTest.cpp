@@ -773,7 +773,8 @@ TEST (ConvolverEngine, AConvolverResetAtEachRebuildStateKeepsTheFadesAndTheNewSh
 
             if (! resetDone && engine.getRebuildState() == state)
             {
-                engine.resetConvolvers();
+                engine.resetConvolver (0, true);
+                engine.resetConvolver (1, true);
                 resetDone = true;
             }
 
@@ -869,7 +870,8 @@ TEST (ConvolverEngine, WithoutItsThreadsItReportsEachOnceAndConvolvesFarTailsOnl
     {
         SCOPED_TRACE (offline ? "offline" : "real time");
         engine->setNonRealtime (offline);
-        engine->resetConvolvers();
+        engine->resetConvolver (0, true);
+        engine->resetConvolver (1, true);
 
         std::vector<float> right;
         const auto left = impulseResponseOf (*engine, ir.getNumSamples(), &right);
