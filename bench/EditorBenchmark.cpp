@@ -3,7 +3,7 @@
 // the processor plays, with both LFOs moving the pad, morph and width, and with the pointer
 // gliding over the pad; how much of the window is repainted; and the time of one full layout
 // pass (initTopBar + initUI). Needs a display with room for the window at scale 2: run under
-// Xvfb, e.g. xvfb-run -a -s "-screen 0 2560x1600x24".
+// Xvfb, e.g. xvfb-run -a -s "-screen 0 2560x1600x24 -noreset".
 // Runs in a temporary data folder with the notification fetch off, so it touches no network.
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"

@@ -21,9 +21,10 @@ kinds=("$@")
 threaded='^(ConvolverEngine|ConvolverBackgroundThread|WorkerThread|ConvolverIRloader|GestureFiles|QuirvaleProcessor[A-Za-z]*|PluginNotifications[A-Za-z]*)\.'
 thread_targets=(engine_tests processor_tests framework_tests clap_bridge_tests clap_module_tests QuirvalePlugin)
 
+# A virtual display that never resets between clients, as in scripts/test.sh.
 run_ctest() {
     if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest "$@"
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest "$@"
     else
         ctest "$@"
     fi
