@@ -86,20 +86,41 @@ bool ShapeLfo::syncPhase (double timeSeconds, double offsetRadians) noexcept
     if (! std::isfinite (timeSeconds) || ! std::isfinite (offsetRadians))
         return false;
 
-    const double runningPhase = phase, runningIncrement = increment;
+    const double runningPhase = phase, runningIncrement = takeTargetRate();
+    const double samples = std::nearbyint (timeSeconds * sampleRate);   // ties to even
+    phase = wrapPhase (samples * increment + offsetRadians);
+    return movedOffPath (runningPhase, runningIncrement);
+}
 
-    // The host's time sets the phase at the rate the LFO is set to, so that rate applies from
-    // here: a rate still gliding towards it would leave the phase of each block away from where
-    // the last block ended, a jump at every block.
+bool ShapeLfo::syncPhaseToCycles (double cycles, double offsetRadians) noexcept
+{
+    if (! std::isfinite (cycles) || ! std::isfinite (offsetRadians))
+        return false;
+
+    const double runningPhase = phase, runningIncrement = takeTargetRate();
+    // The whole cycles go first, so that a late position keeps the phase's precision.
+    phase = wrapPhase ((cycles - std::floor (cycles)) * twoPi + offsetRadians);
+    return movedOffPath (runningPhase, runningIncrement);
+}
+
+double ShapeLfo::takeTargetRate() noexcept
+{
+    const double runningIncrement = increment;
+
+    // The host's position sets the phase at the rate the LFO is set to, so that rate applies
+    // from here: a rate still gliding towards it would leave the phase of each block away from
+    // where the last block ended, a jump at every block.
     if (rateRamp.isRunning())
     {
         rateRamp.jumpTo (rateRamp.getTargetValue());
         updateIncrement (rateRamp.getCurrentValue());
     }
 
-    const double samples = std::nearbyint (timeSeconds * sampleRate);   // ties to even
-    phase = wrapPhase (samples * increment + offsetRadians);
+    return runningIncrement;
+}
 
+bool ShapeLfo::movedOffPath (double runningPhase, double runningIncrement) const noexcept
+{
     const double moved = std::abs (std::remainder (phase - runningPhase, twoPi));
     return moved > 2.0 * juce::jmax (runningIncrement, increment);
 }

@@ -48,6 +48,10 @@ public:
         (by more than two of its steps, which host time rounded to the LFO's calls can differ
         by), false when the LFO simply runs on or the arguments are not finite. */
     bool syncPhase (double timeSeconds, double offsetRadians) noexcept;
+    /** [owner] As syncPhase for a position counted in the LFO's own cycles (e.g. the host's
+        beats over the beats per cycle): the phase is the fraction of `cycles` times 2 pi plus
+        offsetRadians, not rounded to the LFO's calls. */
+    bool syncPhaseToCycles (double cycles, double offsetRadians) noexcept;
     void setPhase (double radians) noexcept;
     double getPhase() const noexcept               { return phase; }
     /** [owner] Ends the amplitude ramp at its target, then setPhase. */
@@ -68,6 +72,10 @@ public:
 private:
     float nextShapeValue() noexcept;
     void updateIncrement (double rate) noexcept;
+    // Ends a running rate glide at its target; returns the phase step before that.
+    double takeTargetRate() noexcept;
+    // Whether the phase now lies more than two steps from the running phase.
+    bool movedOffPath (double runningPhase, double runningIncrement) const noexcept;
 
     double sampleRate = 44100.0;   // Hz, rate of getNextSample calls
     double frequency = 1.0;        // Hz, last rate given to setFrequency

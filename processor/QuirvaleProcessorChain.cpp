@@ -156,6 +156,7 @@ void QuirvaleProcessor::updateDspFromParameters()
 void QuirvaleProcessor::syncLfosToTransport() noexcept
 {
     double tempo = 120.0, timeSeconds = 0.0;
+    juce::Optional<double> beats;
     bool playing = false;
 
     if (auto* head = getPlayHead())
@@ -163,7 +164,11 @@ void QuirvaleProcessor::syncLfosToTransport() noexcept
         if (const auto position = head->getPosition())
         {
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
+            {
                 tempo = *bpm;
+                if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+                    beats = *ppq;
+            }
             if (const auto seconds = position->getTimeInSeconds())
                 timeSeconds = *seconds;
             playing = position->getIsPlaying();
@@ -173,17 +178,28 @@ void QuirvaleProcessor::syncLfosToTransport() noexcept
     if (! params.lfoSync->isOn())
         return;
 
-    lfoX.setFrequency (tempo / syncedCycleLength (params.lfoXRate->value.load()));
-    lfoY.setFrequency (tempo / syncedCycleLength (params.lfoYRate->value.load()));
+    const double cycleX = syncedCycleLength (params.lfoXRate->value.load());
+    const double cycleY = syncedCycleLength (params.lfoYRate->value.load());
+    lfoX.setFrequency (tempo / cycleX);
+    lfoY.setFrequency (tempo / cycleY);
 
     if (playing)
     {
-        // The phase follows the host's time; when that moves it (a loop, the transport starting,
-        // a new rate, phase or tempo), what the LFOs drive must not jump with it.
+        // With the host's tempo and beats the phase is counted in beats (a cycle lasts t / 60 of
+        // them): a tempo ramp or change then moves it smoothly and leaves it where the beats put
+        // it, where seconds times the present tempo would move it at every block of a ramp.
+        // Without them, the host's seconds at the present tempo.
         const double offset = params.lfoPhase->value.load() * juce::MathConstants<double>::twoPi;
-        const bool xMoved = lfoX.syncPhase (timeSeconds, offset);
-        const bool yMoved = lfoY.syncPhase (timeSeconds, offset);
+        const auto sync = [&] (ShapeLfo& lfo, double cycleLength)
+        {
+            return beats.hasValue() ? lfo.syncPhaseToCycles (*beats * 60.0 / cycleLength, offset)
+                                    : lfo.syncPhase (timeSeconds, offset);
+        };
+        const bool xMoved = sync (lfoX, cycleX);
+        const bool yMoved = sync (lfoY, cycleY);
 
+        // When the host's position moves the phase (a loop, the transport starting, a new rate
+        // or phase, a tempo change counted in seconds), what the LFOs drive must not jump with it.
         if (xMoved || yMoved)
             glideOntoMovedLfoPath();
     }

@@ -128,6 +128,17 @@ TEST (ShapeLfo, PhaseSyncStaysInRangeForAnyHostTime)
         EXPECT_LT (lfo.getPhase(), twoPi) << time;
     }
 
+    // Counted in cycles (the host's beats): the fraction of a cycle, plus the offset.
+    lfo.syncPhaseToCycles (4000.25, 0.5);
+    EXPECT_NEAR (lfo.getPhase(), 0.25 * twoPi + 0.5, 1.0e-9);
+
+    for (const double cycles : { -0.25, -1.0e12, 1.0e15, 3.7e300 })
+    {
+        lfo.syncPhaseToCycles (cycles, 1.0);
+        EXPECT_GE (lfo.getPhase(), 0.0) << cycles;
+        EXPECT_LT (lfo.getPhase(), twoPi) << cycles;
+    }
+
     lfo.setPhase (100.0);
     EXPECT_LT (lfo.getPhase(), twoPi);
 }
