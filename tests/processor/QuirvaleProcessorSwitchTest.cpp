@@ -87,13 +87,16 @@ TEST (QuirvaleProcessorSwitch, EngagingAndReleasingStepNoMoreThanTheReverbItself
 
 // The reverb the bypass faded out never returns: not from the engines, nor from the pre-delay
 // line, which holds up to half a second of input. Also when the release comes while the chain's
-// histories are still being cleared, one piece per block after the fade.
+// histories are still being cleared, one piece per block after the fade, and when the clearing
+// finds a convolver's far-tail job still running.
 TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
 {
     // In blocks of 256 the 25 ms fade ends in the fifth block from the engage, the sixth finds it
     // complete, and the chain rests from the seventh on. The input it takes in before then is the
     // reverb's; from then on the input is silent, so all that a release may bring is old reverb.
-    constexpr int block = 256, restsFrom = 6 * block;
+    // Each convolver hands a far-tail job to its thread every 8192 samples from the start: the
+    // engage puts one in the sixth block, so the clearing finds the jobs still running.
+    constexpr int block = 256, restsFrom = 6 * block, engagedAt = 5 * 8192 - restsFrom;
 
     for (const float preDelay : { 0.0f, 1.0f })
     {
@@ -101,7 +104,7 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
         for (const int releasedAfter : { restsFrom, restsFrom + 2 * block, 3 * tenthSecond })
         {
             SCOPED_TRACE ("pre-delay " + juce::String (preDelay) + ", released " + juce::String (releasedAfter) + " samples after the engage");
-            const int engagedAt = oneSecond, silenceFrom = engagedAt + restsFrom, releasedAt = engagedAt + releasedAfter;
+            const int silenceFrom = engagedAt + restsFrom, releasedAt = engagedAt + releasedAfter;
 
             auto input = sine220 (releasedAt + oneSecond, rate);
             for (int channel = 0; channel < 2; ++channel)
