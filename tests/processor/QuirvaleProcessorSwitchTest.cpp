@@ -4,6 +4,7 @@
 #include "QuirvaleProcessorTestSupport.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -152,10 +153,12 @@ TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReve
 }
 
 // The engines' feed and the decode glide between the stereo signal and its mid and side parts.
-// A stored value between 0 and 1 (a hand-edited state) switches as what it means, on from 0.5.
+// A stored value between 0 and 1 (a hand-edited state) switches as what it means, on from 0.5:
+// it glides all the way to mid and side, and sounds exactly as 1 does.
 TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
 {
     const auto midSide = [] (float value) { return [value] (QuirvaleProcessor& p) { p.params.midSide->setValue (value); }; };
+    std::map<int, juce::AudioBuffer<float>> switchedToOne;   // by block size
 
     for (const float on : { 1.0f, 0.5f })
     {
@@ -166,6 +169,17 @@ TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
 
             const auto output = render (sine220 (offAt + tenthSecond, rate, 1.0), block, { { onAt, midSide (on) }, { offAt, midSide (0.0f) } });
             expectNoStepAfter (output, onAt, { onAt, offAt });
+
+            if (on == 1.0f)
+            {
+                switchedToOne[block] = output;
+                continue;
+            }
+
+            auto difference = output;
+            for (int channel = 0; channel < 2; ++channel)
+                difference.addFrom (channel, 0, switchedToOne[block], channel, 0, output.getNumSamples(), -1.0f);
+            EXPECT_EQ (difference.getMagnitude (0, output.getNumSamples()), 0.0f) << "not as with Mid Side at 1";
         }
     }
 }
