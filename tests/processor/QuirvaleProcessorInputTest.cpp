@@ -112,6 +112,7 @@ TEST (QuirvaleProcessorInput, ResetAndActivationClearEveryHistory)
     {
         SCOPED_TRACE (activate ? "activation" : "reset");
         ProcessorHarness p;
+        addGestureFile (*p, 48000.0);   // the gesture's engine holds a history of its own
         p->params.preDelay->setValueNotifyingHost (0.6f);
         p->params.tiltEq->setValueNotifyingHost (0.9f);
         p->params.positionX->setValueNotifyingHost (0.1f);

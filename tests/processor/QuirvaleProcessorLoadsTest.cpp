@@ -435,10 +435,10 @@ TEST (QuirvaleProcessorLoads, AStateLoadedRightAfterTheHostStoppedCompletesBefor
 }
 
 // A load that began at rest (the host had stopped, or no block had come for a while) and that the
-// host plays into while the message thread still loads the new environment: the blocks meanwhile
-// play the dry path, so the load is one while audio flows after all, and the first blocks after it
-// fade the processed path in from its dip, as a load while audio flows does, instead of jumping
-// from the dry output to full wet.
+// host plays into while the message thread still loads the new environment and gesture: the blocks
+// meanwhile play the dry path, so the load is one while audio flows after all, and the first blocks
+// after it fade the processed path in from its dip, as a load while audio flows does, instead of
+// jumping from the dry output to full wet.
 TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
 {
     struct Case { const char* name; bool hostStops; };
@@ -454,17 +454,29 @@ TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));   // well past the watch for more blocks
 
         constexpr int environment = 4;
-        const auto state = p.stateWith ({ { "Environment", "Cisternone (A)" } });
+        const auto state = p.stateWith ({ { "Environment", "Cisternone (A)" }, { "GestureType", "Snap" } });
 
         // What each block of the host's thread heard; read by the test's thread after the join.
         struct Heard { bool dry; float gain; float level; };
         std::vector<Heard> heard;
-        std::atomic<bool> loadReturned { false };
+        std::atomic<bool> loadHoldsGate { false }, loadReturned { false };
+        std::atomic<int> blocksPlayed { 0 };
+
+        // The load completes the gesture after the environment, holding the gate: there the host
+        // starts playing, and the load goes on once the host's first block has come and gone.
+        const auto loadGesture = p->gestureLoader.loadJob;
+        p->gestureLoader.loadJob = [&, loadGesture] (int index)
+        {
+            loadHoldsGate = true;
+            while (blocksPlayed.load() == 0)
+                std::this_thread::yield();
+            loadGesture (index);
+        };
 
         std::thread audio ([&]
         {
-            // The host plays again once the message thread has begun the environment's load.
-            while (p->environmentLoader.currentIndex.load() != environment && ! loadReturned)
+            // From the moment the load holds the gate; should it never get there, once it returns.
+            while (! loadHoldsGate && ! loadReturned)
                 std::this_thread::yield();
 
             juce::MidiBuffer midi;
@@ -472,6 +484,7 @@ TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
             {
                 auto buffer = noise (2, block, (juce::int64) heard.size());
                 p->processBlock (buffer, midi);
+                ++blocksPlayed;
 
                 // Dry is 0: only a block turned away at the gate is silent. The gain belongs to the
                 // blocks, so it is read only after one that took the gate.
@@ -486,6 +499,7 @@ TEST (QuirvaleProcessorLoads, AHostThatPlaysIntoALoadAtRestHearsItFadeIn)
         p->setStateInformation (state.getData(), (int) state.getSize());
         loadReturned = true;
         audio.join();
+        p->gestureLoader.loadJob = loadGesture;
 
         // Only a block that found the gate taken by the load reaches the case; a processed block
         // that the load's dip silences would look dry as well.

@@ -4,6 +4,7 @@
 #include "QuirvaleProcessorTestSupport.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
@@ -85,34 +86,48 @@ TEST (QuirvaleProcessorSwitch, EngagingAndReleasingStepNoMoreThanTheReverbItself
     }
 }
 
-// The reverb the bypass faded out never returns: not from the engines, nor from the pre-delay
-// line, which holds up to half a second of input. Also when the release comes while the chain's
-// histories are still being cleared, one piece per block after the fade.
+// The reverb the bypass faded out never returns: not from the engines (the gesture's either), nor
+// from the pre-delay line, which holds up to half a second of input. Also when the release comes
+// while the chain's histories are still being cleared, one piece per block after the fade, and when
+// the clearing finds a convolver's far-tail job still running.
 TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
 {
     // In blocks of 256 the 25 ms fade ends in the fifth block from the engage, the sixth finds it
     // complete, and the chain rests from the seventh on. The input it takes in before then is the
     // reverb's; from then on the input is silent, so all that a release may bring is old reverb.
-    constexpr int block = 256, restsFrom = 6 * block;
+    // Each convolver hands a far-tail job to its thread every 8192 samples from the start: the
+    // engage puts one in the sixth block, so the clearing finds the jobs still running.
+    constexpr int block = 256, restsFrom = 6 * block, engagedAt = 5 * 8192 - restsFrom, silenceFrom = engagedAt + restsFrom;
 
-    for (const float preDelay : { 0.0f, 1.0f })
-    {
+    struct Case { float preDelay; bool gesture; int releasedAfter; };   // samples after the engage
+    const Case cases[] = {
         // Released in the first resting block, two blocks later, and long after the clearing.
-        for (const int releasedAfter : { restsFrom, restsFrom + 2 * block, 3 * tenthSecond })
-        {
-            SCOPED_TRACE ("pre-delay " + juce::String (preDelay) + ", released " + juce::String (releasedAfter) + " samples after the engage");
-            const int engagedAt = oneSecond, silenceFrom = engagedAt + restsFrom, releasedAt = engagedAt + releasedAfter;
+        { 0.0f, false, restsFrom }, { 0.0f, false, restsFrom + 2 * block }, { 0.0f, false, 3 * tenthSecond },
+        { 1.0f, false, restsFrom }, { 1.0f, false, restsFrom + 2 * block }, { 1.0f, false, 3 * tenthSecond },
+        // With a gesture file loaded, whose engine holds a history of its own.
+        { 0.0f, true, 3 * tenthSecond },
+    };
 
-            auto input = sine220 (releasedAt + oneSecond, rate);
-            for (int channel = 0; channel < 2; ++channel)
-                input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("pre-delay " + juce::String (c.preDelay) + (c.gesture ? ", gesture" : "") + ", released "
+                      + juce::String (c.releasedAfter) + " samples after the engage");
+        const int releasedAt = engagedAt + c.releasedAfter;
 
-            const auto output = render (input, block, { { engagedAt, engage }, { releasedAt, release } },
-                                        [preDelay] (QuirvaleProcessor& p) { p.params.preDelay->setValue (preDelay); });
+        auto input = sine220 (releasedAt + oneSecond, rate);
+        for (int channel = 0; channel < 2; ++channel)
+            input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
 
-            EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
-            EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
-        }
+        const auto output = render (input, block, { { engagedAt, engage }, { releasedAt, release } },
+                                    [&c] (QuirvaleProcessor& p)
+                                    {
+                                        p.params.preDelay->setValue (c.preDelay);
+                                        if (c.gesture)
+                                            addGestureFile (p, rate);
+                                    });
+
+        EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
+        EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
     }
 }
 
@@ -138,10 +153,12 @@ TEST (QuirvaleProcessorSwitch, ReversingWithinTheCrossfadeStepsNoMoreThanTheReve
 }
 
 // The engines' feed and the decode glide between the stereo signal and its mid and side parts.
-// A stored value between 0 and 1 (a hand-edited state) switches as what it means, on from 0.5.
+// A stored value between 0 and 1 (a hand-edited state) switches as what it means, on from 0.5:
+// it glides all the way to mid and side, and sounds exactly as 1 does.
 TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
 {
     const auto midSide = [] (float value) { return [value] (QuirvaleProcessor& p) { p.params.midSide->setValue (value); }; };
+    std::map<int, juce::AudioBuffer<float>> switchedToOne;   // by block size
 
     for (const float on : { 1.0f, 0.5f })
     {
@@ -152,6 +169,17 @@ TEST (QuirvaleProcessorSwitch, MidSideSwitchesStepNoMoreThanTheReverbItself)
 
             const auto output = render (sine220 (offAt + tenthSecond, rate, 1.0), block, { { onAt, midSide (on) }, { offAt, midSide (0.0f) } });
             expectNoStepAfter (output, onAt, { onAt, offAt });
+
+            if (on == 1.0f)
+            {
+                switchedToOne[block] = output;
+                continue;
+            }
+
+            auto difference = output;
+            for (int channel = 0; channel < 2; ++channel)
+                difference.addFrom (channel, 0, switchedToOne[block], channel, 0, output.getNumSamples(), -1.0f);
+            EXPECT_EQ (difference.getMagnitude (0, output.getNumSamples()), 0.0f) << "not as with Mid Side at 1";
         }
     }
 }

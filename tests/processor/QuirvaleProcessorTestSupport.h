@@ -9,10 +9,12 @@
 #include "GlobalSettings.h"
 #include "QuirvaleProcessor.h"
 #include "TemporaryDataHome.h"
+#include "TestAudioFiles.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <memory>
 
 class JuceGuiEnvironment : public ::testing::Environment
@@ -90,6 +92,17 @@ struct ProcessorHarness
         processor->processBlock (buffer, midi);
     }
 };
+
+/** Writes a gesture file, a 50 ms knock, to the samples folder and rescans, so that a processor
+    built in a harness and prepared afterwards loads it as its first gesture. */
+inline void addGestureFile (QuirvaleProcessor& p, double rate)
+{
+    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
+    EXPECT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile ("Knock.wav"), 1, (int) (0.05 * rate), rate,
+                                      [rate] (int, int i) { return 0.5f * std::exp (-(float) i / (float) (0.008 * rate)); }));
+    p.scanGestureFiles (true);
+    EXPECT_EQ (p.gestureEntries.size(), 1);
+}
 
 /** Deterministic noise at a moderate level in every channel. */
 inline juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64 seed = 42, float level = 0.3f)
