@@ -29,6 +29,17 @@ private:
 
 inline const ::testing::Environment* const juceGuiEnvironment = ::testing::AddGlobalTestEnvironment (new JuceGuiEnvironment);
 
+/** Keeps the process-wide shared data that a test's first harness built until the test ends, so
+    that its pictures are decoded once per test and not once per processor: a test that renders
+    through many processors would otherwise spend most of its time decoding them again. */
+struct SharedDataKeeper : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd (const ::testing::TestInfo&) override { kept.reset(); }
+    static inline std::shared_ptr<SharedData> kept;
+};
+
+inline const bool sharedDataKeeperInstalled = (::testing::UnitTest::GetInstance()->listeners().Append (new SharedDataKeeper), true);
+
 /** A processor in its own temporary data folder, never reaching the network. */
 struct ProcessorHarness
 {
@@ -40,6 +51,7 @@ struct ProcessorHarness
         torvix::GlobalSettings settings ("Quirvale", "Orvalis");
         settings.setGlobalBool ("OV-pn1", false, true);
         processor = std::make_unique<QuirvaleProcessor>();
+        SharedDataKeeper::kept = processor->sharedData;
         seed (*processor);
     }
 
