@@ -3,7 +3,6 @@
 // forward to glibc; only calls made while this thread's counting flag is up are counted, so other
 // tests and threads are unaffected. Sanitizer builds bring their own allocator: skipped there.
 #include "QuirvaleProcessorTestSupport.h"
-#include "TestAudioFiles.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -60,11 +59,7 @@ namespace
 // Puts a gesture file in the samples folder and selects it, so that the gesture stage convolves.
 void addGesture (ProcessorHarness& p)
 {
-    torvix::GlobalSettings settings ("Quirvale", "Orvalis");
-    ASSERT_TRUE (testfiles::writeWav (settings.getSamplesFolder().getChildFile ("Knock.wav"), 1, 2400, 48000.0,
-                                      [] (int, int i) { return 0.5f * std::exp (-(float) i / 400.0f) * std::sin (0.2f * (float) i); }));
-    p->scanGestureFiles (true);
-    ASSERT_EQ (p->gestureEntries.size(), 1);
+    addGestureFile (*p, 48000.0);
     p->params.gestureType->setValue (0.0f);
     p->params.gestureEnable->setValue (1.0f);
     p->params.gestureMix->setValue (0.7f);
