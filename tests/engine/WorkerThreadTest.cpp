@@ -187,10 +187,12 @@ TEST (WorkerThread, PostCancelAndStopCases)
 }
 
 // Posts repeated as the audio thread does, against a thread that cancels as loaders do (run
-// under ThreadSanitizer in CI). Each job knows the number of the post that made it and records
-// whether it was told to stop. The canceller takes the job it sees and then, in turn, cancels it
-// at once, or holds the ticket until that job has ended and a newer one is posted before it
-// cancels: the newer job must be left alone. Each job meets at most one cancel. A job is stopped
+// under ThreadSanitizer in CI). Each job knows the number of the post that made it, holds until
+// the canceller has dealt with it (or it is told to stop), and records whether it was told to
+// stop. The canceller takes each job's ticket in turn and either cancels it at once, or lets it
+// run whole and holds the ticket until a newer job is under way, cancels with it then, and only
+// then lets the newer job go on: a cancel that stopped whatever runs would stop that job. The
+// handshakes make both kinds of cancel happen on any machine, one core included. A job is stopped
 // or skipped only by a cancel that saw it; none runs twice, nothing hangs, and the post after the
 // cancels runs whole.
 TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
@@ -200,56 +202,72 @@ TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
     std::vector<std::atomic<int>> fates (posts + 2);
     std::vector<std::atomic<bool>> seenByACancel (posts + 2);
     std::atomic<int> posting { 0 };   // the number of the latest post; its job reads it
-    std::atomic<int> ranTwice { 0 };
+    std::atomic<int> dealtWith { 0 };   // the newest job the canceller is done with
+    std::atomic<int> ranTwice { 0 }, immediateCancels { 0 }, heldCancels { 0 };
+    std::atomic<bool> timedOut { false };
+
+    // Waits until the condition holds. The limit is far beyond any scheduling delay on a loaded
+    // machine; once one wait has reached it, none waits any more, so a failure cannot hang.
+    const auto handshake = [&timedOut] (const std::function<bool()>& condition)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + 20s; ! condition(); std::this_thread::yield())
+        {
+            if (timedOut || std::chrono::steady_clock::now() > end)
+            {
+                timedOut = true;
+                return false;
+            }
+        }
+        return true;
+    };
 
     WorkerThread* self = nullptr;
     WorkerThread worker ("WorkerThreadTest", [&]
     {
         const int number = posting.load();
 
-        // Busy long enough for a cancel to land while it runs.
-        bool stopped = false;
-        for (const auto end = std::chrono::steady_clock::now() + 100us; ! stopped && std::chrono::steady_clock::now() < end;)
-            stopped = self->jobShouldStop();
+        if (number <= posts)
+            handshake ([&] { return dealtWith.load() >= number || self->jobShouldStop(); });
 
-        if (fates[(size_t) number].exchange (stopped ? toldToStop : ranWhole) != notRun)
+        if (fates[(size_t) number].exchange (self->jobShouldStop() ? toldToStop : ranWhole) != notRun)
             ++ranTwice;
     });
     self = &worker;
     ASSERT_TRUE (worker.start());
 
-    std::atomic<bool> postsDone { false };
-    std::atomic<int> heldCancels { 0 };
     std::thread canceller ([&]
     {
-        // A number is given out only once the job before it has ended.
-        const auto waitForAPostAfter = [&] (int number)
-        {
-            while (! postsDone && ! (posting.load() > number && worker.isWorking()))
-                std::this_thread::yield();
-            return ! postsDone;
-        };
+        // Job `number` is posted once the poster has handed out its number and the worker is
+        // busy again; it cannot end before this thread has dealt with it, unless cancelled.
+        const auto posted = [&] (int number) { return posting.load() >= number && worker.isWorking(); };
 
-        for (int round = 0; ! postsDone; ++round)
+        for (int round = 0; dealtWith.load() < posts; ++round)
         {
+            const int number = dealtWith.load() + 1;
+            if (! handshake ([&] { return posted (number); }))
+                return;
             const auto seen = worker.currentJob();
-            const int newest = posting.load();   // the job seen, if any, has this number or a lower one
 
-            if (round % 2 == 0)
-                seenByACancel[(size_t) newest] = true;
-            else if (! waitForAPostAfter (newest))
-                break;   // no newer job came before the posts ended
-            else
-                ++heldCancels;
+            if (round % 2 == 0 || number == posts)
+            {
+                seenByACancel[(size_t) number] = true;
+                worker.cancel (seen);
+                ++immediateCancels;
+                dealtWith = number;
+                continue;
+            }
 
+            // The job seen runs whole; its ticket is used once the next job is under way.
+            dealtWith = number;
+            if (! handshake ([&] { return posted (number + 1); }))
+                return;
             worker.cancel (seen);
-
-            // The next look is at a job posted after any this cancel could reach.
-            waitForAPostAfter (posting.load());
+            ++heldCancels;
+            dealtWith = number + 1;
         }
     });
 
-    for (int number = 1; number <= posts;)
+    for (int number = 1; number <= posts && ! timedOut;)
     {
         if (worker.isWorking())
         {
@@ -262,8 +280,8 @@ TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
         EXPECT_TRUE (worker.post());
     }
 
-    postsDone = true;
     canceller.join();
+    ASSERT_FALSE (timedOut) << "a handshake between the threads timed out";
     ASSERT_TRUE (worker.waitUntilIdle (20000));
 
     posting = posts + 1;
@@ -288,7 +306,8 @@ TEST (WorkerThread, PostsRacingCancelsLeaveItUsable)
 
     EXPECT_EQ (wronglyCancelled, 0) << "jobs posted after the cancel's look were cancelled:" << firstWrong;
     EXPECT_EQ (ranTwice.load(), 0);
-    // The race ran: cancels landed on the jobs they saw, and others waited for newer jobs.
-    EXPECT_GT (cancelled, 0);
-    EXPECT_GT (heldCancels.load(), 0);
+    // Every cancel that saw its job stopped or skipped it, and the held ones all came to pass.
+    EXPECT_EQ (cancelled, immediateCancels.load());
+    EXPECT_GT (immediateCancels.load(), posts / 4);
+    EXPECT_GT (heldCancels.load(), posts / 4);
 }
