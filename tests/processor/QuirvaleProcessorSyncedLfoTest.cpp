@@ -1,14 +1,16 @@
 // An LFO synced to a playing host takes its phase from the host's beats, or from its seconds when
-// the host gives no beats or no tempo. When that phase jumps (a loop, the transport starting, a
-// new rate or phase, the sync switched, a tempo change counted in seconds), what the LFO drives
-// (source position, morph, width) must glide onto the new path instead of stepping the output,
-// and then follow the host's position exactly; a tempo ramp counted in beats moves it smoothly. A
-// 220 Hz sine runs through the reverb with Dry at 0.
+// the host gives no beats (or none that is a finite number) or no tempo. When that phase jumps (a
+// loop, the transport starting, a new rate or phase, the sync switched, a tempo change counted in
+// seconds), what the LFO drives (source position, morph, width) must glide onto the new path
+// instead of stepping the output, and then follow the host's position exactly; a tempo ramp
+// counted in beats moves it smoothly. A 220 Hz sine runs through the reverb with Dry at 0.
 #include "QuirvaleProcessorTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -212,49 +214,85 @@ TEST (QuirvaleProcessorSyncedLfo, AfterTheGlideTheLfoIsWhereTheHostsPositionPuts
 TEST (QuirvaleProcessorSyncedLfo, AnLfoThatRunsOnWithTheHostStartsNoGlide)
 {
     // Blocks that are not a multiple of the LFO's stride of four samples included: host time
-    // rounded to the LFO's calls must not count as a jump.
-    for (const int block : { 64, 441, 1023 })
+    // rounded to the LFO's calls must not count as a jump, nor beats that place the LFO between
+    // two of its steps.
+    for (const bool beats : { false, true })
     {
-        SCOPED_TRACE (block);
-        int glides = 0;
-        render (none, &QuirvaleProcessor::Parameters::lfoX, 1.0f, blocksOf (block), false, [&] (QuirvaleProcessor& p, int start)
+        for (const int block : { 64, 441, 1023 })
         {
-            if (start > 4800 && (p.roomGeometry.lfoGlide.isSmoothing() || p.morphHandOver.share.isRunning()))
-                ++glides;
-        });
-        EXPECT_EQ (glides, 0);
+            SCOPED_TRACE (testing::Message() << "block " << block << (beats ? ", beats" : ""));
+            int glides = 0;
+            render (none, &QuirvaleProcessor::Parameters::lfoX, 1.0f, blocksOf (block, beats), false, [&] (QuirvaleProcessor& p, int start)
+            {
+                if (start > 4800 && (p.roomGeometry.lfoGlide.isSmoothing() || p.morphHandOver.share.isRunning()))
+                    ++glides;
+            });
+            EXPECT_EQ (glides, 0);
+        }
     }
 }
 
 TEST (QuirvaleProcessorSyncedLfo, TheBeatsPlaceTheLfoWhereTheSecondsDidAtASteadyTempo)
 {
-    // A host that gives its beats too puts the LFO where its seconds did, within one of the LFO's
-    // steps (1.5 Hz at a quarter of 48 kHz). Without a tempo the beats say nothing of the rate:
-    // a host counting them at 90 BPM still has its LFO placed by the seconds at 120.
-    struct Case { const char* name; bool reportsTempo; double beatsBpm; };
-    const Case cases[] { { "tempo given", true, 120.0 }, { "no tempo", false, 90.0 } };
-    const double step = juce::MathConstants<double>::twoPi * 1.5 / (rate / 4.0);
+    // A host that gives its beats too puts both LFOs where its seconds did, within one of the
+    // LFO's steps (3 Hz, the faster rate here, at a quarter of 48 kHz): with an LFO Phase offset,
+    // with Y at another rate than X, and in a count-in before beat 0. Without a tempo the beats
+    // say nothing of the rate: a host counting them at 90 BPM still has its LFO placed by the
+    // seconds at 120; beats that are not a finite number are passed over the same way.
+    struct Case { const char* name; bool reportsTempo; double beatsBpm; float phase, yRate; double songAt, beatShift; };
+    const double notFinite = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] {
+        { "tempo given", true, 120.0, 0.0f, 0.5f, 60.0, 0.0 },
+        { "no tempo", false, 90.0, 0.0f, 0.5f, 60.0, 0.0 },
+        { "LFO Phase 0.4", true, 120.0, 0.4f, 0.5f, 60.0, 0.0 },
+        { "Y at 0.62, X at 0.5", true, 120.0, 0.0f, 0.62f, 60.0, 0.0 },
+        { "beats not finite", true, 120.0, 0.0f, 0.5f, 60.0, notFinite },
+        { "song from 0.4 s before beat 0", true, 120.0, 0.0f, 0.5f, -0.4, 0.0 },
+    };
+    const double step = juce::MathConstants<double>::twoPi * 3.0 / (rate / 4.0);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::vector<double> phases[2];
+        std::vector<double> phases[2][2];   // [beats][X, Y], one per block
         auto setup = blocksOf (441);
         setup.frames = 24000;
-        setup.transport.shift = 60.0;
+        setup.transport.shift = c.songAt;
         setup.transport.reportsTempo = c.reportsTempo;
         setup.transport.bpm = c.beatsBpm;   // reported only with reportsTempo
+        setup.transport.beatShift = c.beatShift;
+        const Event settings { c.name,
+                               [&c] (QuirvaleProcessor& p, Transport&)
+                               {
+                                   p.params.lfoPhase->setValue (c.phase);
+                                   p.params.lfoYRate->setValue (c.yRate);
+                               },
+                               [] (QuirvaleProcessor&, Transport&) {}, true };
 
         for (const bool beats : { false, true })
         {
             setup.transport.reportsBeats = beats;
-            render (none, &QuirvaleProcessor::Parameters::lfoX, 1.0f, setup, false,
-                    [&] (QuirvaleProcessor& p, int) { phases[beats].push_back (p.lfoX.getPhase()); });
+            render (settings, &QuirvaleProcessor::Parameters::lfoX, 1.0f, setup, false, [&] (QuirvaleProcessor& p, int)
+            {
+                phases[beats][0].push_back (p.lfoX.getPhase());
+                phases[beats][1].push_back (p.lfoY.getPhase());
+            });
         }
 
-        ASSERT_EQ (phases[0].size(), phases[1].size());
-        for (size_t i = 0; i < phases[0].size(); ++i)
-            ASSERT_LE (std::abs (std::remainder (phases[0][i] - phases[1][i], juce::MathConstants<double>::twoPi)), step) << "block " << i;
+        for (const int lfo : { 0, 1 })
+        {
+            SCOPED_TRACE (lfo == 0 ? "LFO X" : "LFO Y");
+            ASSERT_EQ (phases[0][lfo].size(), phases[1][lfo].size());
+            double largest = 0.0;
+            size_t at = 0;
+            for (size_t i = 0; i < phases[0][lfo].size(); ++i)
+            {
+                const double apart = std::abs (std::remainder (phases[0][lfo][i] - phases[1][lfo][i], juce::MathConstants<double>::twoPi));
+                if (apart > largest)
+                    std::tie (largest, at) = std::make_pair (apart, i);
+            }
+            EXPECT_LE (largest, step) << "radians apart at block " << at;
+        }
     }
 }
 
