@@ -621,8 +621,12 @@ void ConvolverEngine::applyIrFilter (const ImpulseResponseSettings& s)
 bool ConvolverEngine::buildConvolvers (const juce::AudioBuffer<float>& source)
 {
     // Both are built before either is installed, so a failure keeps the previous pair.
-    auto left = std::make_unique<Convolver> (*backgroundLeft);
-    auto right = std::make_unique<Convolver> (*backgroundRight);
+    const auto make = [this] (ConvolverBackgroundThread& thread)
+    {
+        return convolverFactory ? convolverFactory (thread) : std::make_unique<Convolver> (thread);
+    };
+    auto left = make (*backgroundLeft);
+    auto right = make (*backgroundRight);
     const int length = source.getNumSamples();
 
     if (! left->init (headBlockSize, tailBlockSize, source.getReadPointer (0), length)

@@ -42,6 +42,7 @@
 #include "WorkerThread.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -71,6 +72,14 @@ public:
     ConvolverEngine();
     /** [message] Cancels the worker's job, waits for it to end and frees everything. */
     ~ConvolverEngine() override;
+
+    /** Builds one channel's convolver on that channel's far-tail thread. */
+    using ConvolverFactory = std::function<std::unique_ptr<Convolver> (ConvolverBackgroundThread&)>;
+
+    /** Has the loads and rebuilds that follow build their convolvers with `factory` (a plain
+        torvix::Convolver each when empty): a test gives convolvers whose far-tail jobs it holds.
+        [message] while no load or rebuild runs */
+    void setConvolverFactory (ConvolverFactory factory)   { convolverFactory = std::move (factory); }
 
     //==============================================================================
     // Loading. Each returns false, leaving the engine as it was, when the input is invalid
@@ -256,6 +265,7 @@ private:
     // The background threads outlive every convolver built on them; the worker is stopped first.
     std::unique_ptr<ConvolverBackgroundThread> backgroundLeft, backgroundRight;
     std::unique_ptr<Convolver> convolverLeft, convolverRight;
+    ConvolverFactory convolverFactory;        // empty: plain convolvers
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolators[2];
     FadeSettings fadeSettings;

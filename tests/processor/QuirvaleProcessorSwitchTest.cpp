@@ -3,6 +3,9 @@
 // step the output by more than a little over the largest step of the reverb's own output.
 #include "QuirvaleProcessorTestSupport.h"
 
+#include "Convolver.h"
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -23,6 +26,65 @@ struct Switch
 
 void engage (QuirvaleProcessor& p)  { p.params.bypass->setValue (0.0f); }
 void release (QuirvaleProcessor& p) { p.params.bypass->setValue (1.0f); }
+
+/** Holds the far-tail jobs that the convolvers it makes hand over while it is armed, until it is
+    opened (or for ten seconds at most), so that whatever looks at such a job meanwhile finds it
+    still running, however the threads are scheduled. */
+class FarTailHold
+{
+public:
+    /** For ConvolverEngine::setConvolverFactory. */
+    torvix::ConvolverEngine::ConvolverFactory factory()
+    {
+        return [this] (torvix::ConvolverBackgroundThread& thread) { return std::make_unique<HeldConvolver> (thread, *this); };
+    }
+
+    void arm() noexcept   { armed = true; }
+
+    /** Lets the held jobs end; returns how many there were. */
+    int open()
+    {
+        armed = false;
+        gate.signal();
+        return held;
+    }
+
+    bool timedOut() const noexcept   { return waitTimedOut; }
+
+private:
+    class HeldConvolver : public torvix::Convolver
+    {
+    public:
+        HeldConvolver (torvix::ConvolverBackgroundThread& thread, FarTailHold& owner) : Convolver (thread), hold (owner) {}
+        ~HeldConvolver() override   { waitForBackgroundProcessing(); }   // its job runs in this object
+
+    protected:
+        // On the audio thread, once the previous job has ended (the hand-over waits for it): so
+        // exactly the jobs handed over while armed are held.
+        void startBackgroundProcessing() override
+        {
+            holdJob = hold.armed.load();
+            if (holdJob)
+                ++hold.held;
+            Convolver::startBackgroundProcessing();
+        }
+
+        void runFarTailJob() noexcept override
+        {
+            if (holdJob && ! hold.gate.wait (10000))
+                hold.waitTimedOut = true;
+            Convolver::runFarTailJob();
+        }
+
+    private:
+        FarTailHold& hold;
+        std::atomic<bool> holdJob { false };
+    };
+
+    std::atomic<bool> armed { false }, waitTimedOut { false };
+    std::atomic<int> held { 0 };
+    juce::WaitableEvent gate { true };
+};
 
 /** Runs `input` through a processor prepared for blocks of `block` at 44.1 kHz, in host blocks
     of that size, except that a block ends at each switch's position, where the switch acts. */
@@ -96,12 +158,14 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
     // complete, and the chain rests from the seventh on. The input it takes in before then is the
     // reverb's; from then on the input is silent, so all that a release may bring is old reverb.
     // Each convolver hands a far-tail job to its thread every 8192 samples from the start: the
-    // engage puts one in the sixth block, so the clearing finds the jobs still running.
+    // engage puts one in the sixth block, and the environment engines' jobs handed over from the
+    // engage on are held until the release, so the clearing finds them still running.
     constexpr int block = 256, restsFrom = 6 * block, engagedAt = 5 * 8192 - restsFrom, silenceFrom = engagedAt + restsFrom;
 
     struct Case { float preDelay; bool gesture; int releasedAfter; };   // samples after the engage
     const Case cases[] = {
-        // Released in the first resting block, two blocks later, and long after the clearing.
+        // Released in the first resting block, two blocks later, and long after the clearing has
+        // reached every piece.
         { 0.0f, false, restsFrom }, { 0.0f, false, restsFrom + 2 * block }, { 0.0f, false, 3 * tenthSecond },
         { 1.0f, false, restsFrom }, { 1.0f, false, restsFrom + 2 * block }, { 1.0f, false, 3 * tenthSecond },
         // With a gesture file loaded, whose engine holds a history of its own.
@@ -118,14 +182,22 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
         for (int channel = 0; channel < 2; ++channel)
             input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
 
-        const auto output = render (input, block, { { engagedAt, engage }, { releasedAt, release } },
-                                    [&c] (QuirvaleProcessor& p)
+        FarTailHold hold;
+        int held = 0;
+        const auto output = render (input, block,
+                                    { { engagedAt, [&hold] (QuirvaleProcessor& p) { hold.arm(); engage (p); } },
+                                      { releasedAt, [&hold, &held] (QuirvaleProcessor& p) { held = hold.open(); release (p); } } },
+                                    [&c, &hold] (QuirvaleProcessor& p)
                                     {
                                         p.params.preDelay->setValue (c.preDelay);
                                         if (c.gesture)
                                             addGestureFile (p, rate);
+                                        p.engineA.setConvolverFactory (hold.factory());
+                                        p.engineB.setConvolverFactory (hold.factory());
                                     });
 
+        EXPECT_EQ (held, 4) << "far-tail jobs held until the release, two per environment engine";
+        EXPECT_FALSE (hold.timedOut());
         EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
         EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
     }
