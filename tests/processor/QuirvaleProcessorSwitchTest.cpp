@@ -5,6 +5,7 @@
 
 #include "Convolver.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -159,7 +160,7 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
     // reverb's; from then on the input is silent, so all that a release may bring is old reverb.
     // Each convolver hands a far-tail job to its thread every 8192 samples from the start: the
     // engage puts one in the sixth block, and the environment engines' jobs handed over from the
-    // engage on are held until the release, so the clearing finds them still running.
+    // engage on are held until the clearing has passed them, so it finds them still running.
     constexpr int block = 256, restsFrom = 6 * block, engagedAt = 5 * 8192 - restsFrom, silenceFrom = engagedAt + restsFrom;
 
     struct Case { float preDelay; bool gesture; int releasedAfter; };   // samples after the engage
@@ -182,11 +183,15 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
         for (int channel = 0; channel < 2; ++channel)
             input.clear (channel, silenceFrom, input.getNumSamples() - silenceFrom);
 
+        // The hold opens at the release, or, for a release long after, once the clearing has had
+        // a block for every piece: it then carries on during the rest as the held jobs end.
         FarTailHold hold;
         int held = 0;
+        const int openedAt = std::min (releasedAt, silenceFrom + 8 * block);
         const auto output = render (input, block,
                                     { { engagedAt, [&hold] (QuirvaleProcessor& p) { hold.arm(); engage (p); } },
-                                      { releasedAt, [&hold, &held] (QuirvaleProcessor& p) { held = hold.open(); release (p); } } },
+                                      { openedAt, [&hold, &held] (QuirvaleProcessor&) { held = hold.open(); } },
+                                      { releasedAt, release } },
                                     [&c, &hold] (QuirvaleProcessor& p)
                                     {
                                         p.params.preDelay->setValue (c.preDelay);
