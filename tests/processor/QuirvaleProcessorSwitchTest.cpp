@@ -201,7 +201,7 @@ TEST (QuirvaleProcessorSwitch, ReleaseAfterAFullBypassBringsNoOldReverbBack)
                                         p.engineB.setConvolverFactory (hold.factory());
                                     });
 
-        EXPECT_EQ (held, 4) << "far-tail jobs held until the release, two per environment engine";
+        EXPECT_EQ (held, 4) << "far-tail jobs held, two per environment engine";
         EXPECT_FALSE (hold.timedOut());
         EXPECT_GT (output.getMagnitude (engagedAt - tenthSecond, tenthSecond), 0.1f);   // the reverb sounded
         EXPECT_LT (output.getMagnitude (releasedAt, oneSecond), 1.0e-4f);
