@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -234,22 +233,22 @@ TEST (QuirvaleProcessorSyncedLfo, AnLfoThatRunsOnWithTheHostStartsNoGlide)
 
 TEST (QuirvaleProcessorSyncedLfo, TheBeatsPlaceTheLfoWhereTheSecondsDidAtASteadyTempo)
 {
-    // A host that gives its beats too puts both LFOs where its seconds did, within one of the
-    // LFO's steps (3 Hz, the faster rate here, at a quarter of 48 kHz): with an LFO Phase offset,
-    // with Y at another rate than X, and in a count-in before beat 0. Without a tempo the beats
-    // say nothing of the rate: a host counting them at 90 BPM still has its LFO placed by the
-    // seconds at 120; beats that are not a finite number are passed over the same way.
-    struct Case { const char* name; bool reportsTempo; double beatsBpm; float phase, yRate; double songAt, beatShift; };
+    // A host that gives its beats too puts both LFOs where its seconds did, within one of each
+    // LFO's steps (its rate at a quarter of 48 kHz): with an LFO Phase offset, with Y at another
+    // rate than X, and in a count-in before beat 0. Without a tempo the beats say nothing of the
+    // rate: a host counting them at 90 BPM still has its LFO placed by the seconds at 120; beats
+    // that are not a finite number are passed over the same way.
+    struct Case { const char* name; bool reportsTempo; double beatsBpm; float phase, yRate; double yHz, songAt, beatShift; };
     const double notFinite = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] {
-        { "tempo given", true, 120.0, 0.0f, 0.5f, 60.0, 0.0 },
-        { "no tempo", false, 90.0, 0.0f, 0.5f, 60.0, 0.0 },
-        { "LFO Phase 0.4", true, 120.0, 0.4f, 0.5f, 60.0, 0.0 },
-        { "Y at 0.62, X at 0.5", true, 120.0, 0.0f, 0.62f, 60.0, 0.0 },
-        { "beats not finite", true, 120.0, 0.0f, 0.5f, 60.0, notFinite },
-        { "song from 0.4 s before beat 0", true, 120.0, 0.0f, 0.5f, -0.4, 0.0 },
+        { "tempo given", true, 120.0, 0.0f, 0.5f, 1.5, 60.0, 0.0 },
+        { "no tempo", false, 90.0, 0.0f, 0.5f, 1.5, 60.0, 0.0 },
+        { "LFO Phase 0.4", true, 120.0, 0.4f, 0.5f, 1.5, 60.0, 0.0 },
+        { "Y at 0.62, X at 0.5", true, 120.0, 0.0f, 0.62f, 3.0, 60.0, 0.0 },
+        { "beats not finite", true, 120.0, 0.0f, 0.5f, 1.5, 60.0, notFinite },
+        { "song from 0.4 s before beat 0", true, 120.0, 0.0f, 0.5f, 1.5, -0.4, 0.0 },
     };
-    const double step = juce::MathConstants<double>::twoPi * 3.0 / (rate / 4.0);
+    const auto stepAt = [] (double hz) { return juce::MathConstants<double>::twoPi * hz / (rate / 4.0); };
 
     for (const auto& c : cases)
     {
@@ -279,6 +278,8 @@ TEST (QuirvaleProcessorSyncedLfo, TheBeatsPlaceTheLfoWhereTheSecondsDidAtASteady
             });
         }
 
+        const double steps[2] { stepAt (1.5), stepAt (c.yHz) };   // X at 0.5 is 1.5 Hz at 120 BPM
+
         for (const int lfo : { 0, 1 })
         {
             SCOPED_TRACE (lfo == 0 ? "LFO X" : "LFO Y");
@@ -289,9 +290,12 @@ TEST (QuirvaleProcessorSyncedLfo, TheBeatsPlaceTheLfoWhereTheSecondsDidAtASteady
             {
                 const double apart = std::abs (std::remainder (phases[0][lfo][i] - phases[1][lfo][i], juce::MathConstants<double>::twoPi));
                 if (apart > largest)
-                    std::tie (largest, at) = std::make_pair (apart, i);
+                {
+                    largest = apart;
+                    at = i;
+                }
             }
-            EXPECT_LE (largest, step) << "radians apart at block " << at;
+            EXPECT_LE (largest, steps[lfo]) << "radians apart at block " << at;
         }
     }
 }
