@@ -34,10 +34,12 @@ run_ctest() {
 # then "LeakSanitizer has encountered a fatal error") after a test has passed: a known fault of the
 # runtime, seen when a thread is still ending as the process exits, not a leak report. When every
 # failed test failed only so, those tests run once more; any other failure stands.
+#   run_suite <build folder> [ctest options]...
 run_suite() {
-    local log status=0
+    local dir="$1" log status=0
+    shift
     log="$(mktemp)"
-    run_ctest "$@" 2>&1 | tee "$log" || status=$?
+    run_ctest --test-dir "$dir" "$@" 2>&1 | tee "$log" || status=$?
     if [ "$status" -ne 0 ]; then
         local failed crashes
         failed="$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^[[:space:]]+[0-9]+ - ' || true)"
@@ -67,6 +69,6 @@ for kind in "${kinds[@]}"; do
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R "$threaded"
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L clap
     else
-        run_suite --test-dir "$dir" --output-on-failure -j"$(nproc)"
+        run_suite "$dir" --output-on-failure -j"$(nproc)"
     fi
 done
