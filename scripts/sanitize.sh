@@ -30,30 +30,6 @@ run_ctest() {
     fi
 }
 
-# LeakSanitizer's check at exit now and then crashes in its own tracer ("Tracer caught signal",
-# then "LeakSanitizer has encountered a fatal error") after a test has passed: a known fault of the
-# runtime, seen when a thread is still ending as the process exits, not a leak report. When every
-# failed test failed only so, those tests run once more; any other failure stands.
-#   run_suite <build folder> [ctest options]...
-run_suite() {
-    local dir="$1" log status=0
-    shift
-    log="$(mktemp)"
-    run_ctest --test-dir "$dir" "$@" 2>&1 | tee "$log" || status=$?
-    if [ "$status" -ne 0 ]; then
-        local failed crashes
-        failed="$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -cE '^[[:space:]]+[0-9]+ - ' || true)"
-        crashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
-        if [ "$failed" -gt 0 ] && [ "$failed" = "$crashes" ] && grep -q 'Tracer caught signal' "$log"; then
-            echo "=== only LeakSanitizer's tracer crashed ($failed test(s)): running those once more"
-            status=0
-            run_ctest --test-dir "$dir" --output-on-failure --rerun-failed || status=$?
-        fi
-    fi
-    rm -f "$log"
-    return "$status"
-}
-
 for kind in "${kinds[@]}"; do
     if [ "$kind" = "address" ]; then
         dir="${FUZZ_BUILD:-build-fuzz}"
@@ -69,6 +45,6 @@ for kind in "${kinds[@]}"; do
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -R "$threaded"
         run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" -L clap
     else
-        run_suite "$dir" --output-on-failure -j"$(nproc)"
+        run_ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
     fi
 done

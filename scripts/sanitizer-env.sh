@@ -4,7 +4,13 @@
 # The sanitizer builds precompile headers: ccache caches such compilations only with these.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
+# intercept_tls_get_addr=0: this clang's runtime (14) guesses the extent of a thread's dynamic TLS
+# block from a header that only glibc before 2.25 wrote. Here the block is a plain heap allocation;
+# when one happens to start 16 bytes into a page, the guess reads garbage as its start and size, and
+# the leak check at exit crashes in its tracer scanning that range ("Tracer caught signal 11"), on
+# every run of a program whose heap lays out so. The blocks are allocated by the dynamic linker,
+# which the leak check scans as roots anyway, so nothing it could find is lost.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
